@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+namespace vantrel::platform {
+
+/// The operating system's own version numbers, as the version table reads them.
+struct VersionInfo {
+    int platformId = 0;
+    int major = 0;
+    int minor = 0;
+};
+
+/// The services of the operating system that the program uses. One implementation per system;
+/// nothing above this layer includes a system's headers.
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    /// The version profile this system follows. Systems other than Windows follow the NT 5
+    /// profile: no arguments open the settings, and the desktop's locker asks for passwords.
+    virtual VersionInfo versionInfo() const { return {2, 5, 0}; }
+
+    /// True when a top-level window with exactly this caption exists, and, unless `windowClass`
+    /// is empty, of exactly this window class.
+    virtual bool findTopLevelWindow(const QString& caption, const QString& windowClass) const = 0;
+
+    /// Asks every top-level window with exactly this caption to close, without waiting.
+    /// Returns how many were asked.
+    virtual int requestClose(const QString& caption) = 0;
+
+    /// Gives a window of this program the window class that `findTopLevelWindow` looks for.
+    virtual void setWindowClass(quintptr window, const QString& windowClass) = 0;
+
+    /// Lets the user change the screen saver password; false when the system has no such
+    /// service (the desktop's own locker owns the password here).
+    virtual bool changeSaverPassword(qint32 parentWindow) {
+        Q_UNUSED(parentWindow);
+        return false;
+    }
+};
+
+/// A platform without a window system: finds no window, asks nothing to close.
+class NullPlatform : public Platform {
+public:
+    bool findTopLevelWindow(const QString&, const QString&) const override { return false; }
+    int requestClose(const QString&) override { return 0; }
+    void setWindowClass(quintptr, const QString&) override {}
+};
+
+/// The platform of the running system: X11 when an X server answers, else the null platform.
+std::unique_ptr<Platform> createPlatform();
+
+} // namespace vantrel::platform

@@ -1,0 +1,147 @@
+#include "X11Platform.h"
+
+#include <QByteArrayList>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace vantrel::platform {
+
+namespace {
+
+/// Replies from xcb are malloc'ed; this frees them.
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <class T> using Reply = std::unique_ptr<T, FreeDeleter>;
+
+QByteArray propertyBytes(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property) {
+    const auto cookie = xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096);
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr));
+    if (!reply || reply->format != 8) {
+        return {};
+    }
+    return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                      xcb_get_property_value_length(reply.get()));
+}
+
+std::vector<xcb_window_t> children(xcb_connection_t* c, xcb_window_t window) {
+    const Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+    if (!tree) {
+        return {};
+    }
+    const xcb_window_t* first = xcb_query_tree_children(tree.get());
+    return {first, first + xcb_query_tree_children_length(tree.get())};
+}
+
+} // namespace
+
+std::unique_ptr<X11Platform> X11Platform::connect() {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        return nullptr;
+    }
+    int screenNumber = 0;
+    xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return nullptr;
+    }
+    auto it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNumber && it.rem > 0; ++i) {
+        xcb_screen_next(&it);
+    }
+    return std::unique_ptr<X11Platform>(new X11Platform(c, it.data->root));
+}
+
+X11Platform::X11Platform(xcb_connection_t* connection, quint32 root)
+    : m_connection(connection), m_root(root) {}
+
+X11Platform::~X11Platform() { xcb_disconnect(m_connection); }
+
+quint32 X11Platform::atom(const char* name) const {
+    const auto cookie =
+        xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
+    const Reply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(m_connection, cookie, nullptr));
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+// The root's children, and one level below them: a reparenting window manager puts each
+// client window inside a frame of its own.
+std::vector<quint32> X11Platform::topLevelWindows() const {
+    std::vector<quint32> windows;
+    for (const xcb_window_t window : children(m_connection, m_root)) {
+        windows.push_back(window);
+        for (const xcb_window_t inner : children(m_connection, window)) {
+            windows.push_back(inner);
+        }
+    }
+    return windows;
+}
+
+QString X11Platform::caption(quint32 window) const {
+    const QByteArray utf8 = propertyBytes(m_connection, window, atom("_NET_WM_NAME"));
+    if (!utf8.isEmpty()) {
+        return QString::fromUtf8(utf8);
+    }
+    return QString::fromLatin1(propertyBytes(m_connection, window, XCB_ATOM_WM_NAME));
+}
+
+// WM_CLASS holds the instance name and then the class name, each ended by a NUL.
+QString X11Platform::windowClass(quint32 window) const {
+    const QList<QByteArray> parts =
+        propertyBytes(m_connection, window, XCB_ATOM_WM_CLASS).split('\0');
+    return parts.size() >= 2 ? QString::fromLocal8Bit(parts[1]) : QString();
+}
+
+std::vector<quint32> X11Platform::windowsCaptioned(const QString& wanted) const {
+    std::vector<quint32> found;
+    for (const quint32 window : topLevelWindows()) {
+        if (caption(window) == wanted) {
+            found.push_back(window);
+        }
+    }
+    return found;
+}
+
+bool X11Platform::findTopLevelWindow(const QString& wanted, const QString& wantedClass) const {
+    for (const quint32 window : windowsCaptioned(wanted)) {
+        if (wantedClass.isEmpty() || windowClass(window) == wantedClass) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int X11Platform::requestClose(const QString& wanted) {
+    const std::vector<quint32> windows = windowsCaptioned(wanted);
+    const xcb_atom_t protocols = atom("WM_PROTOCOLS");
+    const xcb_atom_t deleteWindow = atom("WM_DELETE_WINDOW");
+    for (const quint32 window : windows) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = protocols;
+        event.data.data32[0] = deleteWindow;
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&event));
+    }
+    xcb_flush(m_connection);
+    return static_cast<int>(windows.size());
+}
+
+void X11Platform::setWindowClass(quintptr window, const QString& wantedClass) {
+    const QByteArray name = wantedClass.toLocal8Bit();
+    const QByteArray value = name + '\0' + name + '\0';
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window),
+                        XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, static_cast<uint32_t>(value.size()),
+                        value.constData());
+    xcb_flush(m_connection);
+}
+
+} // namespace vantrel::platform

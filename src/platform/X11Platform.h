@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Platform.h"
+
+#include <vector>
+
+struct xcb_connection_t;
+
+namespace vantrel::platform {
+
+/// The platform on an X server, over a connection of its own.
+class X11Platform final : public Platform {
+public:
+    /// Connects to the display named by DISPLAY; nullptr when there is none.
+    static std::unique_ptr<X11Platform> connect();
+    ~X11Platform() override;
+
+    bool findTopLevelWindow(const QString& caption, const QString& windowClass) const override;
+    int requestClose(const QString& caption) override;
+    void setWindowClass(quintptr window, const QString& windowClass) override;
+
+private:
+    X11Platform(xcb_connection_t* connection, quint32 root);
+    quint32 atom(const char* name) const;
+    std::vector<quint32> topLevelWindows() const;
+    QString caption(quint32 window) const;
+    QString windowClass(quint32 window) const;
+    std::vector<quint32> windowsCaptioned(const QString& caption) const;
+
+    xcb_connection_t* m_connection;
+    quint32 m_root;
+};
+
+} // namespace vantrel::platform

@@ -1,0 +1,147 @@
+#include "Startup.h"
+
+#include "Messages.h"
+#include "Settings.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace vantrel {
+
+namespace {
+
+const QString kMain = QStringLiteral("Main");
+const QString kGetHwnd = QStringLiteral("Get HWND");
+
+/// Runs one step of the entry routine under its failure rule.
+template <class Step> void startupStep(Step&& step) {
+    try {
+        step();
+    } catch (const Failure& f) {
+        if (f.number() != failure::FileNotFound) {
+            ReportError(kMain, f);
+        }
+    } catch (const std::bad_alloc&) {
+        ReportError(kMain, Failure(failure::OutOfMemory));
+    }
+}
+
+QString withoutClosingSeparator(QString path) {
+    while (path.size() > 1 && path.endsWith(u'/')) {
+        path.chop(1);
+    }
+    return path;
+}
+
+bool isWindows2000(const platform::Platform& platform) {
+    return WindowsVersionName(platform.versionInfo()) == QLatin1String("Windows 2000");
+}
+
+void openSettings(const StartupState& state, platform::Platform& platform, ModeWindows& windows) {
+    startupStep([&] { platform.requestClose(kOldSettingsCaption); });
+    startupStep([&] { windows.showSplash(); });
+    startupStep([&] { windows.showSettingsDialog(state); });
+}
+
+/// Returns whether the saver window is up.
+bool openSaver(const StartupState& state, platform::Platform& platform, ModeWindows& windows) {
+    bool running = false;
+    startupStep([&] { running = FindSaverWindow(platform, kSaverCaption); });
+    if (running) {
+        return false;
+    }
+    // Elsewhere the show starts unseen behind the splash; the NT 5 profile opens it after.
+    const bool after = isWindows2000(platform);
+    if (!after) {
+        startupStep([&] { windows.createSaverWindow(state); });
+    }
+    startupStep([&] { windows.showSplash(); });
+    if (after) {
+        startupStep([&] { windows.createSaverWindow(state); });
+    }
+    startupStep([&] { windows.showSaverWindow(); });
+    startupStep([&] { windows.enableSlideTimer(); });
+    return true;
+}
+
+/// Returns whether the preview is up; the system refusing the host ends the program quietly.
+bool openPreview(const StartupState& state, ModeWindows& windows) {
+    const qint32 host =
+        underHandler(kGetHwnd, [&] { return PreviewParentHandle(state.strCmdLine); });
+    bool embedded = false;
+    startupStep([&] { windows.createSaverWindow(state); });
+    startupStep([&] { embedded = windows.embedSaverWindow(host); });
+    if (!embedded) {
+        return false;
+    }
+    startupStep([&] { windows.showSaverWindow(); });
+    startupStep([&] { windows.enableSlideTimer(); });
+    return true;
+}
+
+} // namespace
+
+QString defaultDataFolder() {
+    QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (pictures.isEmpty()) {
+        pictures = QDir::homePath() + QStringLiteral("/Pictures");
+    }
+    return pictures + QStringLiteral("/Vantrel");
+}
+
+void MakeFolder(const QString& path) { QDir().mkdir(path); }
+
+bool FindSaverWindow(const platform::Platform& platform, const QString& caption) {
+    return platform.findTopLevelWindow(caption, kSaverWindowClass);
+}
+
+void ChangeSaverPassword(const QString& commandLine, platform::Platform& platform) {
+    bool changed = false;
+    try {
+        changed = platform.changeSaverPassword(toWholeNumber(commandLine.mid(3), 32));
+    } catch (const Failure&) {
+        changed = false;
+    }
+    if (!changed) {
+        showMessage(message(MessageId::PasswordChangeFailed));
+    }
+}
+
+StartupState runStartup(const QString& arguments, SettingsStore& store,
+                        platform::Platform& platform, ModeWindows& windows) {
+    StartupState state;
+    startupStep([&] {
+        state.strCmdLine = arguments;
+        if (state.strCmdLine.isEmpty() && isWindows2000(platform)) {
+            state.strCmdLine = QStringLiteral("/C");
+        }
+    });
+    startupStep([&] {
+        state.strAppPath = withoutClosingSeparator(store.ReadSetting(
+            QStringLiteral("VANTREL"), QStringLiteral("SETTINGS"), QStringLiteral("PATH"),
+            defaultDataFolder()));
+    });
+    startupStep([&] {
+        MakeFolder(state.strAppPath + QStringLiteral("/albums"));
+        MakeFolder(state.strAppPath + QStringLiteral("/sounds"));
+    });
+    state.mode = modeOf(state.strCmdLine);
+    switch (state.mode) {
+    case Mode::Settings:
+        openSettings(state, platform, windows);
+        state.windowsOpen = true;
+        break;
+    case Mode::Saver:
+        state.windowsOpen = openSaver(state, platform, windows);
+        break;
+    case Mode::Preview:
+        state.windowsOpen = openPreview(state, windows);
+        break;
+    case Mode::PasswordChange:
+        ChangeSaverPassword(state.strCmdLine, platform);
+        break;
+    }
+    return state;
+}
+
+} // namespace vantrel

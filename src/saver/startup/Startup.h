@@ -1,0 +1,62 @@
+#pragma once
+
+#include "CommandLine.h"
+#include "Platform.h"
+
+#include <QString>
+
+namespace vantrel {
+
+class SettingsStore;
+
+/// The caption and window class of the saver window, by which a second saver finds the first.
+inline const QString kSaverCaption = QStringLiteral("Screen saver");
+inline const QString kSaverWindowClass = QStringLiteral("Vantrel3Saver");
+/// The caption of an older settings window that a new one asks to close.
+inline const QString kOldSettingsCaption = QStringLiteral("Configure Vantrel3");
+
+/// The windows that the start-up opens, one call per step of each mode.
+struct StartupState;
+
+class ModeWindows {
+public:
+    virtual ~ModeWindows() = default;
+    /// Shows the splash modally; returns once it has closed by itself.
+    virtual void showSplash() = 0;
+    /// Creates the saver window, hidden; its whole opening runs here.
+    virtual void createSaverWindow(const StartupState& state) = 0;
+    /// Makes the saver window a child of the host window; false when the system refuses.
+    virtual bool embedSaverWindow(qint32 host) = 0;
+    virtual void showSaverWindow() = 0;
+    virtual void enableSlideTimer() = 0;
+    virtual void showSettingsDialog(const StartupState& state) = 0;
+};
+
+/// What start-up leaves behind: the command line and the data folder, kept for the whole run.
+struct StartupState {
+    QString strCmdLine;
+    QString strAppPath;
+    Mode mode = Mode::PasswordChange;
+    bool windowsOpen = false; ///< whether the program lives on in its windows
+};
+
+/// The data folder when the settings name none: "Vantrel" in the user's pictures folder.
+QString defaultDataFolder();
+
+/// Creates one folder, one level deep; every failure is ignored.
+void MakeFolder(const QString& path);
+
+/// True when a window of the saver's own class with exactly this caption is up.
+bool FindSaverWindow(const platform::Platform& platform, const QString& caption);
+
+/// The password change mode: shows "The password change has failed" when the command line
+/// names no parent window or the system has no password service.
+void ChangeSaverPassword(const QString& commandLine, platform::Platform& platform);
+
+/// The entry routine: keeps the command line, reads the data folder, makes its "albums" and
+/// "sounds" folders and opens the windows of the mode. A failure of a step that is a missing
+/// file is passed over; any other ends in the "Main" report.
+StartupState runStartup(const QString& arguments, SettingsStore& store,
+                        platform::Platform& platform, ModeWindows& windows);
+
+} // namespace vantrel

@@ -1,0 +1,33 @@
+#include "PendingWindows.h"
+#include "QtMessageSink.h"
+#include "Settings.h"
+#include "Startup.h"
+
+#include <QApplication>
+#include <QWindow>
+
+#include <algorithm>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("vantrel3"));
+    QApplication::setQuitOnLastWindowClosed(true);
+
+    vantrel::QtMessageSink messages;
+    vantrel::setMessageSink(&messages);
+    vantrel::SettingsStore store;
+    const auto platform = vantrel::platform::createPlatform();
+
+    vantrel::PendingWindows pending;
+    vantrel::TracedWindows traced(pending);
+    const bool trace = qEnvironmentVariableIsSet("VANTREL_TRACE_STARTUP");
+    vantrel::ModeWindows& windows = trace ? static_cast<vantrel::ModeWindows&>(traced) : pending;
+
+    const QStringList arguments = QApplication::arguments().mid(1);
+    const auto state =
+        vantrel::runStartup(vantrel::commandLineText(arguments), store, *platform, windows);
+    // The program lives as long as a window of its mode is up.
+    const auto windowsUp = QApplication::topLevelWindows();
+    const bool anyShown = std::ranges::any_of(windowsUp, [](QWindow* w) { return w->isVisible(); });
+    return state.windowsOpen && anyShown ? QApplication::exec() : 0;
+}

@@ -1,0 +1,144 @@
+#include "ListFiles.h"
+
+#include "Failure.h"
+#include "Messages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace vantrel {
+
+namespace {
+
+const QString kReadPlayList = QStringLiteral("Read Play List");
+const QString kReadSounds = QStringLiteral("Read Sounds");
+const QString kReadTriviaList = QStringLiteral("Read Trivia List");
+const QString kSavePlayList = QStringLiteral("Save Play List");
+
+/// Opens a list file for reading, creating it empty first when it is missing.
+void openOrCreate(QFile& file) {
+    if (!QFileInfo::exists(file.fileName())) {
+        QFile created(file.fileName());
+        if (!created.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            throw fileFailure(created, created.fileName());
+        }
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw fileFailure(file, file.fileName());
+    }
+}
+
+/// The lines of a list file; a failure after opening is this reader's own report.
+QStringList readListFile(const QString& dataFolder, const QString& fileName, bool skipBlank,
+                         const QString& operation) {
+    QFile file(listFilePath(dataFolder, fileName));
+    openOrCreate(file);
+    return underHandler(operation, [&] {
+        const QByteArray contents = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            throw fileFailure(file, file.fileName());
+        }
+        return splitListLines(contents, skipBlank);
+    });
+}
+
+void readSingleList(const QString& dataFolder, TextList& list, const QString& fileName,
+                    const QString& operation) {
+    list.clear();
+    list.entries = readListFile(dataFolder, fileName, false, operation);
+}
+
+} // namespace
+
+QString TextList::current() const {
+    return position >= 0 && position < entries.size() ? entries[position] : QString();
+}
+
+void TextList::clear() {
+    entries.clear();
+    position = -1;
+}
+
+QString listFilePath(const QString& dataFolder, const QString& fileName) {
+    const QString asked = dataFolder + u'/' + fileName;
+    if (QFileInfo::exists(asked)) {
+        return asked;
+    }
+    const QStringList names = QDir(dataFolder).entryList(QDir::Files | QDir::System | QDir::Hidden);
+    for (const QString& name : names) {
+        if (name.compare(fileName, Qt::CaseInsensitive) == 0) {
+            return dataFolder + u'/' + name;
+        }
+    }
+    return asked;
+}
+
+QStringList splitListLines(const QByteArray& contents, bool skipBlank) {
+    QStringList lines;
+    const char* const data = contents.constData();
+    const qsizetype size = contents.size();
+    qsizetype start = 0;
+    while (start < size) {
+        qsizetype end = start;
+        while (end < size && data[end] != '\r' && data[end] != '\n') {
+            ++end;
+        }
+        if (end > start || !skipBlank) {
+            lines.append(QString::fromLocal8Bit(data + start, end - start));
+        }
+        const bool crlf = end + 1 < size && data[end] == '\r' && data[end + 1] == '\n';
+        start = end + (crlf ? 2 : 1);
+    }
+    return lines;
+}
+
+void ReadPlayList(const QString& dataFolder, TextList& paths, const QString& fileName,
+                  TextList& display) {
+    paths.clear();
+    paths.entries = readListFile(dataFolder, fileName, true, kReadPlayList);
+    display.entries.reserve(display.entries.size() + paths.entries.size());
+    for (const QString& path : std::as_const(paths.entries)) {
+        display.entries.append(GetFileName(path));
+    }
+}
+
+void ReadSounds(const QString& dataFolder, TextList& list) {
+    readSingleList(dataFolder, list, kSoundsFile, kReadSounds);
+}
+
+void ReadTriviaList(const QString& dataFolder, TextList& list) {
+    readSingleList(dataFolder, list, kTriviaFile, kReadTriviaList);
+}
+
+void SavePlayList(const QString& dataFolder, const TextList& list, const QString& fileName) {
+    const QString previous = listFilePath(dataFolder, fileName);
+    QSaveFile file(dataFolder + u'/' + fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw fileFailure(file, file.fileName());
+    }
+    underHandler(kSavePlayList, [&] {
+        QByteArray contents;
+        for (const QString& entry : list.entries) {
+            contents += entry.toLocal8Bit();
+            contents += "\r\n";
+        }
+        if (file.write(contents) != contents.size() || !file.commit()) {
+            throw fileFailure(file, file.fileName());
+        }
+    });
+    // The list now lives under the name asked for; an old spelling of it goes.
+    // (Both names must be listed: on a folder that ignores case they are one file.)
+    const QString previousName = QFileInfo(previous).fileName();
+    if (previousName != fileName) {
+        const QStringList names = QDir(dataFolder).entryList(QDir::Files);
+        if (names.contains(previousName) && names.contains(fileName)) {
+            QFile::remove(previous);
+        }
+    }
+}
+
+QString GetFileName(const QString& path) { return path.mid(path.lastIndexOf(u'/') + 1); }
+
+} // namespace vantrel

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace vantrel {
+
+/// An ordered list of texts with a current position, -1 for none. Entries may repeat or be
+/// empty; a list holds any number of them.
+struct TextList {
+    QStringList entries;
+    qsizetype position = -1;
+
+    qsizetype count() const { return entries.size(); }
+    /// The text at the current position; empty for none.
+    QString current() const;
+    void clear();
+};
+
+/// The file names of the three lists in the data folder.
+inline const QString kPlayListFile = QStringLiteral("playlist.txt");
+inline const QString kDialogPlayListFile = QStringLiteral("Playlist.txt");
+inline const QString kSoundsFile = QStringLiteral("sounds.txt");
+inline const QString kTriviaFile = QStringLiteral("vn.dll");
+
+/// The path of a list file in the data folder: the file there whose name matches `fileName`
+/// without regard to case, or `fileName` itself when there is none.
+QString listFilePath(const QString& dataFolder, const QString& fileName);
+
+/// Loads a list file into a play list and its display list of file names, skipping blank lines.
+/// A missing file is created empty. A folder where the file cannot be opened or created throws
+/// Failure to the caller; a failure while reading ends in the "Read Play List" report.
+void ReadPlayList(const QString& dataFolder, TextList& paths, const QString& fileName,
+                  TextList& display);
+/// Loads "sounds.txt" into the saver's sound list; blank lines become empty entries.
+void ReadSounds(const QString& dataFolder, TextList& list);
+/// Loads "vn.dll", the quotes and facts, into the saver's trivia list; blank lines kept.
+void ReadTriviaList(const QString& dataFolder, TextList& list);
+
+/// Rewrites a list file from `list`, every entry a line ended by CR LF. The new file is written
+/// beside the old one and takes its place only once complete, so a failure never loses the list.
+/// A file that cannot be created throws Failure to the caller; a failure while writing ends in
+/// the "Save Play List" report.
+void SavePlayList(const QString& dataFolder, const TextList& list, const QString& fileName);
+
+/// The display name of a path: the text after its last folder separator.
+QString GetFileName(const QString& path);
+
+/// The lines of list file contents: CR LF, LF and CR all end a line; a last line without its
+/// end counts. With `skipBlank`, empty lines are left out.
+QStringList splitListLines(const QByteArray& contents, bool skipBlank);
+
+} // namespace vantrel

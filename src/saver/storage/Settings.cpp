@@ -1,0 +1,161 @@
+#include "Settings.h"
+
+#include "Failure.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace vantrel {
+
+namespace {
+
+using enum Conversion;
+
+// Indexed by Setting. The dialog and the saver read several keys with their own defaults and
+// conversions; both rules stand side by side so they cannot drift apart unnoticed.
+constexpr SettingKey kKeys[] = {
+    {"Vantrel", "Properties", "PAUSE", ReaderRule{"2", None}, ReaderRule{"2", FloatingPoint}},
+    {"Vantrel", "Properties", "RANDOM", ReaderRule{"0", WholeNumber16},
+     ReaderRule{"0", FloatingPoint}},
+    {"Vantrel", "Properties", "FULLSCREEN", ReaderRule{"1", WholeNumber16}, ReaderRule{"1", Text}},
+    {"Vantrel", "Properties", "TRANS_EFFECT", ReaderRule{"0", WholeNumber16},
+     ReaderRule{"0", FloatingPoint}},
+    {"Vantrel", "Properties", "MUTE", ReaderRule{"0", WholeNumber16}, ReaderRule{"0", Text}},
+    {"Vantrel", "Properties", "RANDOM_SOUNDS", ReaderRule{"0", WholeNumber16},
+     ReaderRule{"0", WholeNumber16}},
+    {"Vantrel", "Properties", "ScrollSpeed", ReaderRule{"2", WholeNumber32},
+     ReaderRule{"5", WholeNumber32}},
+    {"Vantrel", "Preferences", "BackColor", ReaderRule{"0", WholeNumber32},
+     ReaderRule{"0", WholeNumber32}},
+    {"Vantrel", "Preferences", "TriviaBackColor", ReaderRule{"0", WholeNumber32},
+     ReaderRule{"0", WholeNumber32}},
+    {"Vantrel", "Preferences", "TriviaTextColor", ReaderRule{"16777215", WholeNumber32},
+     ReaderRule{"16777215", WholeNumber32}},
+    {"Vantrel", "Preferences", "FIRSTRUN", std::nullopt, ReaderRule{"N", Text}},
+    {"VANTREL", "SETTINGS", "PATH", std::nullopt, ReaderRule{"", None}},
+    {"VANTREL", "frmConfig", "left", ReaderRule{"0", FloatingPoint}, std::nullopt},
+    {"VANTREL", "frmConfig", "top", ReaderRule{"0", FloatingPoint}, std::nullopt},
+    {"VANTREL", "frmConfig", "width", std::nullopt, std::nullopt},
+    {"VANTREL", "frmConfig", "height", std::nullopt, std::nullopt},
+};
+
+static_assert(std::size(kKeys) == static_cast<std::size_t>(Setting::Height) + 1);
+
+QString keyPath(const QString& application, const QString& section, const QString& key) {
+    return (application + u'/' + section + u'/' + key).toLower();
+}
+
+double parseNumber(const QString& text) {
+    bool ok = false;
+    const double value = QLocale().toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(value)) {
+        throw Failure(failure::TypeMismatch);
+    }
+    return value;
+}
+
+} // namespace
+
+std::span<const SettingKey> settingKeys() { return kKeys; }
+
+const SettingKey& settingKey(Setting setting) { return kKeys[static_cast<std::size_t>(setting)]; }
+
+qint32 toWholeNumber(const QString& text, int bits) {
+    const double rounded = std::nearbyint(parseNumber(text)); // to nearest, halves to even
+    const double limit = bits == 16 ? 32768.0 : 2147483648.0;
+    if (rounded < -limit || rounded >= limit) {
+        throw Failure(failure::Overflow);
+    }
+    return static_cast<qint32>(rounded);
+}
+
+double toFloatingPoint(const QString& text) { return parseNumber(text); }
+
+SettingsStore::SettingsStore() : SettingsStore(defaultFilePath()) {}
+
+SettingsStore::SettingsStore(const QString& filePath)
+    : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat)) {}
+
+SettingsStore::~SettingsStore() = default;
+
+QString SettingsStore::defaultFilePath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/vantrel/vantrel3.ini");
+}
+
+QString SettingsStore::filePath() const { return m_settings->fileName(); }
+
+QString SettingsStore::ReadSetting(const QString& application, const QString& section,
+                                   const QString& key, const QString& defaultText) const {
+    m_settings->sync(); // picks up another process's writes
+    const QVariant value = m_settings->value(keyPath(application, section, key));
+    if (!value.isValid()) {
+        return defaultText;
+    }
+    // A hand-edited value with a comma comes back as a list; the text is what was stored.
+    if (value.typeId() == QMetaType::QStringList) {
+        return value.toStringList().join(u',');
+    }
+    return value.toString();
+}
+
+void SettingsStore::WriteSetting(const QString& application, const QString& section,
+                                 const QString& key, const QString& text) {
+    m_settings->setValue(keyPath(application, section, key), text);
+    m_settings->sync();
+    if (m_settings->status() != QSettings::NoError) {
+        throw Failure(failure::PathFileAccessError);
+    }
+}
+
+QString SettingsStore::read(Setting setting, const ReaderRule& rule) const {
+    const SettingKey& k = settingKey(setting);
+    return ReadSetting(QString::fromLatin1(k.application), QString::fromLatin1(k.section),
+                       QString::fromLatin1(k.key), QString::fromLatin1(rule.defaultText));
+}
+
+QString SettingsStore::readForSaver(Setting setting) const {
+    return read(setting, settingKey(setting).saver.value());
+}
+
+QString SettingsStore::readForDialog(Setting setting) const {
+    return read(setting, settingKey(setting).dialog.value());
+}
+
+void SettingsStore::write(Setting setting, const QString& text) {
+    const SettingKey& k = settingKey(setting);
+    WriteSetting(QString::fromLatin1(k.application), QString::fromLatin1(k.section),
+                 QString::fromLatin1(k.key), text);
+}
+
+WindowPosition RestoreWindowPosition(const SettingsStore& store, const QString& windowName) {
+    const QString app = QStringLiteral("VANTREL");
+    const QString zero = QStringLiteral("0");
+    return {toFloatingPoint(store.ReadSetting(app, windowName, QStringLiteral("left"), zero)),
+            toFloatingPoint(store.ReadSetting(app, windowName, QStringLiteral("top"), zero))};
+}
+
+void SaveWindowPosition(SettingsStore& store, const QString& windowName,
+                        const WindowGeometry& geometry, bool stateIsNormal) {
+    if (!stateIsNormal) {
+        return;
+    }
+    const QString app = QStringLiteral("VANTREL");
+    const auto single = [](double v) {
+        char text[32];
+        const auto end = std::to_chars(std::begin(text), std::end(text), static_cast<float>(v)).ptr;
+        return QString::fromLatin1(text, end - text);
+    };
+    store.WriteSetting(app, windowName, QStringLiteral("left"), single(geometry.left));
+    store.WriteSetting(app, windowName, QStringLiteral("top"), single(geometry.top));
+    store.WriteSetting(app, windowName, QStringLiteral("width"), single(geometry.width));
+    store.WriteSetting(app, windowName, QStringLiteral("height"), single(geometry.height));
+}
+
+} // namespace vantrel
