@@ -1,11 +1,9 @@
 #include "X11Platform.h"
 
 #include <QByteArrayList>
-
-#include <xcb/xcb.h>
-
 #include <cstdlib>
 #include <cstring>
+#include <xcb/xcb.h>
 
 namespace vantrel::platform {
 
@@ -18,7 +16,8 @@ struct FreeDeleter {
 template <class T> using Reply = std::unique_ptr<T, FreeDeleter>;
 
 QByteArray propertyBytes(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property) {
-    const auto cookie = xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096);
+    const auto cookie =
+        xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096);
     const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr));
     if (!reply || reply->format != 8) {
         return {};
@@ -57,9 +56,12 @@ std::unique_ptr<X11Platform> X11Platform::connect() {
 }
 
 X11Platform::X11Platform(xcb_connection_t* connection, quint32 root)
-    : m_connection(connection), m_root(root) {}
+    : m_connection(connection), m_root(root) {
+}
 
-X11Platform::~X11Platform() { xcb_disconnect(m_connection); }
+X11Platform::~X11Platform() {
+    xcb_disconnect(m_connection);
+}
 
 quint32 X11Platform::atom(const char* name) const {
     const auto cookie =

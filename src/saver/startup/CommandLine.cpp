@@ -8,7 +8,9 @@ namespace vantrel {
 
 namespace {
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
 
 /// Where the longest numeric tail of `s` starts, or -1. Walks back once over the text, so a
 /// very long command line costs no more than its length.
@@ -35,7 +37,9 @@ qsizetype numericTailStart(const QString& s) {
 
 } // namespace
 
-QString commandLineText(const QStringList& arguments) { return arguments.join(u' '); }
+QString commandLineText(const QStringList& arguments) {
+    return arguments.join(u' ');
+}
 
 Mode modeOf(const QString& strCmdLine) {
     const QString key = strCmdLine.left(2).toUpper();
@@ -68,7 +72,7 @@ qint32 PreviewParentHandle(const QString& commandLine) {
 QString WindowsVersionName(const platform::VersionInfo& v) {
     switch (v.platformId) {
     case 1:
-        return v.minor == 0 ? QStringLiteral("Windows 95")
+        return v.minor == 0    ? QStringLiteral("Windows 95")
                : v.minor == 10 ? QStringLiteral("Windows 98")
                                : QString();
     case 2:

@@ -6,11 +6,15 @@ namespace vantrel {
 
 namespace {
 
-void say(const char* what) { std::fprintf(stderr, "vantrel3: %s\n", what); }
+void say(const char* what) {
+    std::fprintf(stderr, "vantrel3: %s\n", what);
+}
 
 } // namespace
 
-void PendingWindows::showSplash() { say("the splash is not built yet"); }
+void PendingWindows::showSplash() {
+    say("the splash is not built yet");
+}
 
 void PendingWindows::createSaverWindow(const StartupState& state) {
     std::fprintf(stderr, "vantrel3: the saver window is not built yet (data folder %s)\n",
@@ -22,9 +26,11 @@ bool PendingWindows::embedSaverWindow(qint32 host) {
     return false;
 }
 
-void PendingWindows::showSaverWindow() {}
+void PendingWindows::showSaverWindow() {
+}
 
-void PendingWindows::enableSlideTimer() {}
+void PendingWindows::enableSlideTimer() {
+}
 
 void PendingWindows::showSettingsDialog(const StartupState& state) {
     std::fprintf(stderr, "vantrel3: the settings dialog is not built yet (data folder %s)\n",

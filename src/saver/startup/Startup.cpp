@@ -89,7 +89,9 @@ QString defaultDataFolder() {
     return pictures + QStringLiteral("/Vantrel");
 }
 
-void MakeFolder(const QString& path) { QDir().mkdir(path); }
+void MakeFolder(const QString& path) {
+    QDir().mkdir(path);
+}
 
 bool FindSaverWindow(const platform::Platform& platform, const QString& caption) {
     return platform.findTopLevelWindow(caption, kSaverWindowClass);
@@ -117,9 +119,9 @@ StartupState runStartup(const QString& arguments, SettingsStore& store,
         }
     });
     startupStep([&] {
-        state.strAppPath = withoutClosingSeparator(store.ReadSetting(
-            QStringLiteral("VANTREL"), QStringLiteral("SETTINGS"), QStringLiteral("PATH"),
-            defaultDataFolder()));
+        state.strAppPath = withoutClosingSeparator(
+            store.ReadSetting(QStringLiteral("VANTREL"), QStringLiteral("SETTINGS"),
+                              QStringLiteral("PATH"), defaultDataFolder()));
     });
     startupStep([&] {
         MakeFolder(state.strAppPath + QStringLiteral("/albums"));

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QWindow>
-
 #include <algorithm>
 
 int main(int argc, char* argv[]) {

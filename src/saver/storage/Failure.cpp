@@ -38,11 +38,13 @@ QString failureDescription(int number) {
     return QStringLiteral("Application-defined or object-defined error");
 }
 
-Failure::Failure(int number) : Failure(number, failureDescription(number)) {}
+Failure::Failure(int number) : Failure(number, failureDescription(number)) {
+}
 
 Failure::Failure(int number, QString description)
     : m_number(number), m_description(std::move(description)),
-      m_what(QStringLiteral("%1 (%2)").arg(m_description).arg(number).toUtf8()) {}
+      m_what(QStringLiteral("%1 (%2)").arg(m_description).arg(number).toUtf8()) {
+}
 
 Failure fileFailure(const QFileDevice& file, const QString& path) {
     switch (file.error()) {

@@ -139,6 +139,8 @@ void SavePlayList(const QString& dataFolder, const TextList& list, const QString
     }
 }
 
-QString GetFileName(const QString& path) { return path.mid(path.lastIndexOf(u'/') + 1); }
+QString GetFileName(const QString& path) {
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
 
 } // namespace vantrel

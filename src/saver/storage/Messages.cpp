@@ -34,8 +34,7 @@ constexpr CatalogueEntry kCatalogue[] = {
      Icon::None, kProgram},
     {MessageId::WallpaperSaved, "Current picture has been saved as your Windows Wallpaper.",
      Buttons::Ok, Icon::None, nullptr},
-    {MessageId::PictureLoadFailed, "Error %1 With the photo %2.", Buttons::Ok, Icon::None,
-     nullptr},
+    {MessageId::PictureLoadFailed, "Error %1 With the photo %2.", Buttons::Ok, Icon::None, nullptr},
     {MessageId::CouldNotOpen,
      "Could not open %1.  Please make sure the file is there or there is a program to view .txt "
      "and .htm files.  EX: Notepad or a Web Browser",
@@ -50,7 +49,9 @@ constexpr CatalogueEntry kCatalogue[] = {
 
 MessageSink* g_sink = nullptr;
 
-[[noreturn]] void exitAtOnce() { std::_Exit(EXIT_FAILURE); }
+[[noreturn]] void exitAtOnce() {
+    std::_Exit(EXIT_FAILURE);
+}
 
 Terminator g_terminator = exitAtOnce;
 
@@ -68,13 +69,15 @@ MessageBox message(MessageId id, const QStringList& arguments) {
         } else if (arguments.size() == 2) {
             text = text.arg(arguments[0], arguments[1]);
         }
-        return {text, entry.title ? QString::fromLatin1(entry.title) : kCommonTitle,
-                entry.buttons, entry.icon};
+        return {text, entry.title ? QString::fromLatin1(entry.title) : kCommonTitle, entry.buttons,
+                entry.icon};
     }
     return {};
 }
 
-void setMessageSink(MessageSink* sink) { g_sink = sink; }
+void setMessageSink(MessageSink* sink) {
+    g_sink = sink;
+}
 
 Answer showMessage(const MessageBox& box) {
     if (g_sink) {
@@ -96,6 +99,8 @@ void ReportError(const QString& operation, const Failure& failure) {
     exitAtOnce(); // a terminator that returned still ends the program
 }
 
-void setTerminator(Terminator terminator) { g_terminator = terminator ? terminator : exitAtOnce; }
+void setTerminator(Terminator terminator) {
+    g_terminator = terminator ? terminator : exitAtOnce;
+}
 
 } // namespace vantrel

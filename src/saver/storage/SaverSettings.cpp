@@ -27,7 +27,9 @@ constexpr double kLongestPause = 60;
 
 } // namespace
 
-int scrollSpeedFrom(qint32 stored) { return stored >= 1 && stored <= 20 ? stored : 5; }
+int scrollSpeedFrom(qint32 stored) {
+    return stored >= 1 && stored <= 20 ? stored : 5;
+}
 
 SaverStartSettings readSaverStartSettings(const SettingsStore& store) {
     SaverStartSettings s;
@@ -80,8 +82,8 @@ template <class Read> auto skipTypeMismatch(Read&& read) -> std::optional<declty
 }
 
 std::optional<int> readCheckState(const SettingsStore& store, Setting setting) {
-    const auto state = skipTypeMismatch(
-        [&] { return toWholeNumber(store.readForDialog(setting), 16); });
+    const auto state =
+        skipTypeMismatch([&] { return toWholeNumber(store.readForDialog(setting), 16); });
     if (state && (*state < 0 || *state > 2)) {
         throw Failure(failure::InvalidPropertyValue);
     }
@@ -100,9 +102,10 @@ DialogSettings readDialogSettings(const SettingsStore& store) {
     s.backColor = readDialogColour(store, Setting::BackColor);
     s.triviaBackColor = readDialogColour(store, Setting::TriviaBackColor);
     s.triviaTextColor = readDialogColour(store, Setting::TriviaTextColor);
-    s.scrollSpeed = scrollSpeedFrom(
-        skipTypeMismatch([&] { return toWholeNumber(store.readForDialog(Setting::ScrollSpeed), 32); })
-            .value_or(0));
+    s.scrollSpeed =
+        scrollSpeedFrom(skipTypeMismatch([&] {
+                            return toWholeNumber(store.readForDialog(Setting::ScrollSpeed), 32);
+                        }).value_or(0));
     s.pause = store.readForDialog(Setting::Pause);
     s.fullScreen = readCheckState(store, Setting::FullScreen);
     s.random = readCheckState(store, Setting::Random);

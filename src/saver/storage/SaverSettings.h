@@ -18,10 +18,10 @@ struct SaverStartSettings {
     StoredColour backColor;
     StoredColour triviaBackColor;
     StoredColour triviaTextColor;
-    bool muted = false;         ///< MUTE is anything but "0"
-    bool quotesBandOn = true;   ///< FULLSCREEN is exactly "1"
+    bool muted = false;          ///< MUTE is anything but "0"
+    bool quotesBandOn = true;    ///< FULLSCREEN is exactly "1"
     bool transitionsOff = false; ///< TRANS_EFFECT is the number 1
-    int scrollSpeed = 5;        ///< 1 to 20; anything else gives 5
+    int scrollSpeed = 5;         ///< 1 to 20; anything else gives 5
 };
 
 SaverStartSettings readSaverStartSettings(const SettingsStore& store);
@@ -33,8 +33,8 @@ int scrollSpeedFrom(qint32 stored);
 
 /// What the saver re-reads while it runs. These never fail: a text that is no number, or a
 /// pause outside 2 to 60 seconds, counts as the reader's default.
-int readSlideIntervalMs(const SettingsStore& store); ///< whole seconds of PAUSE × 1000
-bool readRandomPictures(const SettingsStore& store); ///< RANDOM is the number 1
+int readSlideIntervalMs(const SettingsStore& store);   ///< whole seconds of PAUSE × 1000
+bool readRandomPictures(const SettingsStore& store);   ///< RANDOM is the number 1
 bool readBandAreaReserved(const SettingsStore& store); ///< FULLSCREEN is anything but "0"
 
 } // namespace vantrel

@@ -6,7 +6,6 @@
 #include <QLocale>
 #include <QSettings>
 #include <QStandardPaths>
-
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -54,7 +53,10 @@ QString keyPath(const QString& application, const QString& section, const QStrin
 double parseNumber(const QString& text) {
     bool ok = false;
     const double value = QLocale().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value)) {
+    if (!ok && std::isinf(value)) {
+        throw Failure(failure::Overflow); // digits, but past any range
+    }
+    if (!ok || !std::isfinite(value)) { // "inf" and "nan" are words here
         throw Failure(failure::TypeMismatch);
     }
     return value;
@@ -62,9 +64,13 @@ double parseNumber(const QString& text) {
 
 } // namespace
 
-std::span<const SettingKey> settingKeys() { return kKeys; }
+std::span<const SettingKey> settingKeys() {
+    return kKeys;
+}
 
-const SettingKey& settingKey(Setting setting) { return kKeys[static_cast<std::size_t>(setting)]; }
+const SettingKey& settingKey(Setting setting) {
+    return kKeys[static_cast<std::size_t>(setting)];
+}
 
 qint32 toWholeNumber(const QString& text, int bits) {
     const double rounded = std::nearbyint(parseNumber(text)); // to nearest, halves to even
@@ -75,12 +81,16 @@ qint32 toWholeNumber(const QString& text, int bits) {
     return static_cast<qint32>(rounded);
 }
 
-double toFloatingPoint(const QString& text) { return parseNumber(text); }
+double toFloatingPoint(const QString& text) {
+    return parseNumber(text);
+}
 
-SettingsStore::SettingsStore() : SettingsStore(defaultFilePath()) {}
+SettingsStore::SettingsStore() : SettingsStore(defaultFilePath()) {
+}
 
 SettingsStore::SettingsStore(const QString& filePath)
-    : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat)) {}
+    : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat)) {
+}
 
 SettingsStore::~SettingsStore() = default;
 
@@ -89,7 +99,9 @@ QString SettingsStore::defaultFilePath() {
            QStringLiteral("/vantrel/vantrel3.ini");
 }
 
-QString SettingsStore::filePath() const { return m_settings->fileName(); }
+QString SettingsStore::filePath() const {
+    return m_settings->fileName();
+}
 
 QString SettingsStore::ReadSetting(const QString& application, const QString& section,
                                    const QString& key, const QString& defaultText) const {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <memory>
 #include <optional>
 #include <span>
@@ -12,11 +11,11 @@ namespace vantrel {
 
 /// How a reader turns a stored text into the value it uses.
 enum class Conversion {
-    None,           ///< the text as it stands
-    Text,           ///< compared with a fixed text, case counting
-    WholeNumber16,  ///< a number in the user's locale, halves to even, 16-bit
-    WholeNumber32,  ///< the same, 32-bit
-    FloatingPoint,  ///< a number in the user's locale
+    None,          ///< the text as it stands
+    Text,          ///< compared with a fixed text, case counting
+    WholeNumber16, ///< a number in the user's locale, halves to even, 16-bit
+    WholeNumber32, ///< the same, 32-bit
+    FloatingPoint, ///< a number in the user's locale
 };
 
 /// What one reader of a key passes as default and how it converts.

@@ -1,0 +1,297 @@
+#include "ListFiles.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace vantrel;
+using vantrel::test::RecordingMessages;
+using vantrel::test::reportOf;
+
+namespace {
+
+QByteArray contentsOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+TextList listOf(const QStringList& entries) {
+    return TextList{entries, -1};
+}
+
+enum class Reader { PlayList, Sounds, Trivia };
+
+/// Reads with one of the three readers; returns the entries read.
+QStringList readWith(Reader reader, const QString& folder) {
+    TextList list;
+    TextList display;
+    switch (reader) {
+    case Reader::PlayList:
+        ReadPlayList(folder, list, kPlayListFile, display);
+        break;
+    case Reader::Sounds:
+        ReadSounds(folder, list);
+        break;
+    case Reader::Trivia:
+        ReadTriviaList(folder, list);
+        break;
+    }
+    return list.entries;
+}
+
+QString fileOf(Reader reader) {
+    return reader == Reader::PlayList ? kPlayListFile
+           : reader == Reader::Sounds ? kSoundsFile
+                                      : kTriviaFile;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Reader)
+
+class TestListFiles : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString folder() const { return m_dir->path(); }
+    QString file(const QString& name) const { return m_dir->filePath(name); }
+
+    void readersData() {
+        QTest::addColumn<Reader>("reader");
+        QTest::newRow("play list") << Reader::PlayList;
+        QTest::newRow("sounds") << Reader::Sounds;
+        QTest::newRow("trivia") << Reader::Trivia;
+    }
+
+private Q_SLOTS:
+    void init() { m_dir = std::make_unique<QTemporaryDir>(); }
+
+    void missingFileIsCreatedEmpty_data() { readersData(); }
+    void missingFileIsCreatedEmpty() {
+        QFETCH(Reader, reader);
+        QVERIFY(readWith(reader, folder()).isEmpty());
+        QCOMPARE(contentsOf(file(fileOf(reader))), QByteArray());
+    }
+
+    void existingFileIsNeverOverwritten_data() { readersData(); }
+    void existingFileIsNeverOverwritten() {
+        QFETCH(Reader, reader);
+        writeFile(file(fileOf(reader)), "one\r\ntwo\r\n");
+        QCOMPARE(readWith(reader, folder()), (QStringList{"one", "two"}));
+        QCOMPARE(contentsOf(file(fileOf(reader))), QByteArray("one\r\ntwo\r\n"));
+    }
+
+    void blankLines_data() {
+        QTest::addColumn<Reader>("reader");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("play list skips") << Reader::PlayList << QStringList{"a", "b"};
+        QTest::newRow("sounds keep") << Reader::Sounds << QStringList{"", "a", "", "b"};
+        QTest::newRow("trivia keeps") << Reader::Trivia << QStringList{"", "a", "", "b"};
+    }
+    void blankLines() {
+        QFETCH(Reader, reader);
+        QFETCH(QStringList, expected);
+        writeFile(file(fileOf(reader)), "\r\na\r\n\r\nb\r\n");
+        QCOMPARE(readWith(reader, folder()), expected);
+    }
+
+    void lineEnds_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList ab{"a", "b"};
+        QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << ab;
+        QTest::newRow("LF") << QByteArray("a\nb\n") << ab;
+        QTest::newRow("CR") << QByteArray("a\rb\r") << ab;
+        QTest::newRow("no final end") << QByteArray("a\r\nb") << ab;
+        QTest::newRow("mixed") << QByteArray("a\rb\n\r\n") << QStringList{"a", "b", ""};
+        QTest::newRow("LF CR is two ends") << QByteArray("a\n\rb") << QStringList{"a", "", "b"};
+        QTest::newRow("only blank lines") << QByteArray("\r\n\n\r") << QStringList{"", "", ""};
+        QTest::newRow("empty") << QByteArray() << QStringList{};
+    }
+    void lineEnds() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, expected);
+        QCOMPARE(splitListLines(bytes, false), expected);
+        writeFile(file(kTriviaFile), bytes);
+        QCOMPARE(readWith(Reader::Trivia, folder()), expected);
+    }
+
+    void oddContentIsReadWithoutHarm() {
+        const QByteArray longLine(1024 * 1024, 'x');
+        QByteArray bytes = longLine + "\r\n";
+        bytes += QByteArray("nul\0inside\r\n", 12);
+        bytes += "bad \xff\xfe utf-8\r\nlast";
+        writeFile(file(kPlayListFile), bytes);
+        TextList paths;
+        TextList display;
+        ReadPlayList(folder(), paths, kPlayListFile, display);
+        QCOMPARE(paths.count(), 4);
+        QCOMPARE(paths.entries[0].size(), longLine.size());
+        QCOMPARE(paths.entries[1], QString::fromUtf8("nul\0inside", 10));
+        QVERIFY(paths.entries[2].startsWith(QStringLiteral("bad ")));
+        QCOMPARE(paths.entries[3], QStringLiteral("last"));
+        QCOMPARE(display.count(), 4);
+    }
+
+    void saveWritesCrLfLinesAndReadsBackTheSame() {
+        const QStringList paths{QStringLiteral("/home/ann/My Pictures/Summer 2004/pic 0001.jpg"),
+                                QStringLiteral("/home/ann/Bilder/Grüße/Ärger.png"),
+                                QStringLiteral("/tmp/-leading-dash.jpg"),
+                                QStringLiteral("/tmp/back\\slash.jpg"),
+                                QStringLiteral("/tmp/same.jpg"),
+                                QStringLiteral("/tmp/same.jpg")};
+        SavePlayList(folder(), listOf(paths), kPlayListFile);
+        QByteArray expected;
+        for (const QString& p : paths) {
+            expected += p.toUtf8() + "\r\n";
+        }
+        QCOMPARE(contentsOf(file(kPlayListFile)), expected);
+        TextList read;
+        TextList display;
+        ReadPlayList(folder(), read, kPlayListFile, display);
+        QCOMPARE(read.entries, paths);
+        QCOMPARE(display.entries[0], QStringLiteral("pic 0001.jpg"));
+        QCOMPARE(display.entries[3], QStringLiteral("back\\slash.jpg"));
+        QCOMPARE(QDir(folder()).entryList(QDir::Files), QStringList{kPlayListFile});
+    }
+
+    void saveKeepsEmptyEntriesAndAnEmptyListLeavesAnEmptyFile() {
+        SavePlayList(folder(), listOf({"a", "", "b"}), kSoundsFile);
+        QCOMPARE(contentsOf(file(kSoundsFile)), QByteArray("a\r\n\r\nb\r\n"));
+        SavePlayList(folder(), listOf({}), kSoundsFile);
+        QCOMPARE(contentsOf(file(kSoundsFile)), QByteArray());
+    }
+
+    void listsHoldMoreThan16BitsOfEntries() {
+        QStringList many;
+        for (int i = 0; i < 40000; ++i) {
+            many.append(QStringLiteral("/pics/%1.jpg").arg(i));
+        }
+        SavePlayList(folder(), listOf(many), kPlayListFile);
+        TextList read;
+        TextList display;
+        ReadPlayList(folder(), read, kPlayListFile, display);
+        QCOMPARE(read.count(), 40000);
+        QCOMPARE(read.entries.last(), QStringLiteral("/pics/39999.jpg"));
+        read.position = 39999;
+        QCOMPARE(read.current(), QStringLiteral("/pics/39999.jpg"));
+    }
+
+    void fileNamesIgnoreCase() {
+        writeFile(file(kDialogPlayListFile), "/a.jpg\r\n");
+        TextList read;
+        TextList display;
+        ReadPlayList(folder(), read, kPlayListFile, display);
+        QCOMPARE(read.entries, QStringList{"/a.jpg"});
+        QCOMPARE(QDir(folder()).entryList(QDir::Files), QStringList{kDialogPlayListFile});
+
+        // The rewrite recreates the file under the name asked for, and only one file remains.
+        SavePlayList(folder(), listOf({"/b.jpg"}), kPlayListFile);
+        QCOMPARE(QDir(folder()).entryList(QDir::Files), QStringList{kPlayListFile});
+        QCOMPARE(contentsOf(file(kPlayListFile)), QByteArray("/b.jpg\r\n"));
+    }
+
+    void dialogCreatesTheMissingFileUnderItsOwnName() {
+        TextList read;
+        TextList display;
+        ReadPlayList(folder(), read, kDialogPlayListFile, display);
+        QCOMPARE(QDir(folder()).entryList(QDir::Files), QStringList{kDialogPlayListFile});
+    }
+
+    void getFileName_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("full path") << "/home/ann/Vantrel/albums/Summer/pic0001.jpg"
+                                   << "pic0001.jpg";
+        QTest::newRow("bare name") << "photo.jpg"
+                                   << "photo.jpg";
+        QTest::newRow("ends with separator") << "/home/ann/"
+                                             << "";
+        QTest::newRow("backslash is a letter here") << "C:\\a\\b.jpg"
+                                                    << "C:\\a\\b.jpg";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void getFileName() {
+        QFETCH(QString, path);
+        QFETCH(QString, name);
+        QCOMPARE(GetFileName(path), name);
+    }
+
+    // A data folder that is missing or is a file: the failure goes to the caller, whose own
+    // report names it; nothing is made.
+    void unusableDataFolderFailsToTheCaller_data() {
+        QTest::addColumn<Reader>("reader");
+        QTest::addColumn<bool>("folderIsFile");
+        QTest::newRow("play list, missing") << Reader::PlayList << false;
+        QTest::newRow("sounds, missing") << Reader::Sounds << false;
+        QTest::newRow("trivia, a file") << Reader::Trivia << true;
+    }
+    void unusableDataFolderFailsToTheCaller() {
+        QFETCH(Reader, reader);
+        QFETCH(bool, folderIsFile);
+        const QString data = file(QStringLiteral("data"));
+        if (folderIsFile) {
+            writeFile(data, "not a folder");
+        }
+        try {
+            readWith(reader, data);
+            QFAIL("no failure");
+        } catch (const Failure& f) {
+            QCOMPARE(f.number(), failure::PathNotFound);
+        }
+        try {
+            SavePlayList(data, listOf({"x"}), kPlayListFile);
+            QFAIL("no failure");
+        } catch (const Failure& f) {
+            QVERIFY(f.number() != failure::FileNotFound);
+        }
+        QCOMPARE(QFileInfo(data).isFile(), folderIsFile);
+    }
+
+    void readOnlyDataFolderLosesNothing() {
+        if (QFileInfo(QDir::rootPath()).isWritable() && ::geteuid() == 0) {
+            QSKIP("root writes to read-only folders");
+        }
+        writeFile(file(kPlayListFile), "/keep.jpg\r\n");
+        QFile::setPermissions(folder(), QFile::ReadOwner | QFile::ExeOwner);
+        TextList read;
+        TextList display;
+        ReadPlayList(folder(), read, kPlayListFile, display);
+        QCOMPARE(read.entries, QStringList{"/keep.jpg"});
+        QVERIFY_THROWS_EXCEPTION(Failure, ReadSounds(folder(), read));
+        QVERIFY_THROWS_EXCEPTION(Failure, SavePlayList(folder(), listOf({}), kPlayListFile));
+        QFile::setPermissions(folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(contentsOf(file(kPlayListFile)), QByteArray("/keep.jpg\r\n"));
+    }
+
+    void failureAfterOpeningEndsInTheReadersReport_data() {
+        QTest::addColumn<Reader>("reader");
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("play list") << Reader::PlayList << "Read Play List";
+        QTest::newRow("sounds") << Reader::Sounds << "Read Sounds";
+        QTest::newRow("trivia") << Reader::Trivia << "Read Trivia List";
+    }
+    void failureAfterOpeningEndsInTheReadersReport() {
+        QFETCH(Reader, reader);
+        QFETCH(QString, operation);
+        // This process's own memory file opens fine and fails at the first read.
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), file(fileOf(reader))));
+        RecordingMessages messages;
+        const QString report = reportOf(messages, [&] { readWith(reader, folder()); });
+        QVERIFY2(report.startsWith(QStringLiteral("Error occured in module: ") + operation +
+                                   QStringLiteral("\r\n")),
+                 qPrintable(report));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestListFiles)
+#include "tst_listfiles.moc"

@@ -1,0 +1,310 @@
+#include "SaverSettings.h"
+#include "Settings.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace vantrel;
+using vantrel::test::RecordingMessages;
+using vantrel::test::reportOf;
+
+class TestSettings : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString iniPath() const { return m_dir.filePath(QStringLiteral("vantrel3.ini")); }
+
+private Q_SLOTS:
+    void init() {
+        QFile::remove(iniPath());
+        QLocale::setDefault(QLocale::c());
+    }
+
+    void storeLivesInTheUsersConfigFolder() {
+        QCOMPARE(SettingsStore::defaultFilePath(),
+                 qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/vantrel/vantrel3.ini"));
+    }
+
+    void namesIgnoreCaseAndWritesReachTheDisk() {
+        SettingsStore store(iniPath());
+        store.WriteSetting(QStringLiteral("Vantrel"), QStringLiteral("Properties"),
+                           QStringLiteral("PAUSE"), QStringLiteral("7"));
+        QCOMPARE(store.ReadSetting(QStringLiteral("VANTREL"), QStringLiteral("properties"),
+                                   QStringLiteral("Pause"), QStringLiteral("2")),
+                 QStringLiteral("7"));
+        QFile file(iniPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray contents = file.readAll();
+        QVERIFY2(contents.contains("vantrel") && contents.contains("pause=7"), contents);
+        QVERIFY(!contents.contains("PAUSE"));
+    }
+
+    void readSeesAnotherProcesssWrite() {
+        SettingsStore store(iniPath());
+        store.write(Setting::Pause, QStringLiteral("7"));
+        QCOMPARE(store.readForSaver(Setting::Pause), QStringLiteral("7"));
+        // Another program rewrites the file behind this store's back, keeping its size, a
+        // moment later.
+        const QDateTime written = QFileInfo(iniPath()).lastModified();
+        QSaveFile other(iniPath());
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("[vantrel]\nproperties\\pause=9\n");
+        QVERIFY(other.commit());
+        QFile changed(iniPath());
+        QVERIFY(changed.open(QIODevice::ReadWrite));
+        QVERIFY(changed.setFileTime(written.addMSecs(5), QFileDevice::FileModificationTime));
+        changed.close();
+        QCOMPARE(store.readForSaver(Setting::Pause), QStringLiteral("9"));
+    }
+
+    void absentKeyGivesTheReadersDefault() {
+        SettingsStore store(iniPath());
+        QCOMPARE(store.readForDialog(Setting::ScrollSpeed), QStringLiteral("2"));
+        QCOMPARE(store.readForSaver(Setting::ScrollSpeed), QStringLiteral("5"));
+        QCOMPARE(store.readForSaver(Setting::FirstRun), QStringLiteral("N"));
+        QVERIFY(!QFile::exists(iniPath())); // reading writes nothing
+    }
+
+    void writeToAnUnwritablePlaceFails() {
+        QFile blocker(m_dir.filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        SettingsStore blocked(m_dir.filePath(QStringLiteral("blocker/vantrel3.ini")));
+        try {
+            blocked.write(Setting::Pause, QStringLiteral("5"));
+            QFAIL("a write that cannot reach the disk must fail");
+        } catch (const Failure& f) {
+            QCOMPARE(f.number(), failure::PathFileAccessError);
+        }
+    }
+
+    void wholeNumbers_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<int>("expected"); // or the failure number, negated
+        QTest::newRow("plain") << "12" << 16 << 12;
+        QTest::newRow("blanks around") << " 7 " << 16 << 7;
+        QTest::newRow("half to even down") << "2.5" << 16 << 2;
+        QTest::newRow("half to even up") << "3.5" << 16 << 4;
+        QTest::newRow("negative half") << "-2.5" << 16 << -2;
+        QTest::newRow("exponent") << "1e1" << 16 << 10;
+        QTest::newRow("16-bit top") << "32767" << 16 << 32767;
+        QTest::newRow("16-bit overflow") << "32768" << 16 << -failure::Overflow;
+        QTest::newRow("16-bit rounds over") << "32767.5" << 16 << -failure::Overflow;
+        QTest::newRow("32-bit white") << "16777215" << 32 << 16777215;
+        QTest::newRow("32-bit overflow") << "2147483648" << 32 << -failure::Overflow;
+        QTest::newRow("empty") << "" << 16 << -failure::TypeMismatch;
+        QTest::newRow("words") << "abc" << 32 << -failure::TypeMismatch;
+        QTest::newRow("trailing words") << "5 apples" << 32 << -failure::TypeMismatch;
+        QTest::newRow("infinity") << "inf" << 32 << -failure::TypeMismatch;
+        QTest::newRow("huge") << QString(400, u'9') << 32 << -failure::Overflow;
+    }
+
+    void wholeNumbers() {
+        QFETCH(QString, text);
+        QFETCH(int, bits);
+        QFETCH(int, expected);
+        try {
+            QCOMPARE(toWholeNumber(text, bits), expected);
+        } catch (const Failure& f) {
+            QCOMPARE(-f.number(), expected);
+        }
+    }
+
+    void numbersFollowTheUsersLocale() {
+        QLocale::setDefault(QLocale(QLocale::German));
+        QCOMPARE(toWholeNumber(QStringLiteral("2,5"), 16), 2);
+        QCOMPARE(toFloatingPoint(QStringLiteral("2,9")), 2.9);
+    }
+
+    void emptyStoreGivesTheSaversDefaults() {
+        SettingsStore store(iniPath());
+        const SaverStartSettings s = readSaverStartSettings(store);
+        QCOMPARE(s.backColor.value, 0);
+        QCOMPARE(s.triviaBackColor.value, 0);
+        QCOMPARE(s.triviaTextColor.value, 16777215);
+        QVERIFY(!s.muted);
+        QVERIFY(s.quotesBandOn);
+        QVERIFY(!s.transitionsOff);
+        QCOMPARE(s.scrollSpeed, 5);
+        QVERIFY(!readRandomSounds(store));
+        QCOMPARE(readSlideIntervalMs(store), 2000);
+        QVERIFY(!readRandomPictures(store));
+        QVERIFY(readBandAreaReserved(store));
+    }
+
+    void saverReadsStoredValues_data() {
+        QTest::addColumn<Setting>("setting");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("speed 0 is 5") << Setting::ScrollSpeed << "0"
+                                      << "speed" << 5;
+        QTest::newRow("speed 21 is 5") << Setting::ScrollSpeed << "21"
+                                       << "speed" << 5;
+        QTest::newRow("speed 20") << Setting::ScrollSpeed << "20"
+                                  << "speed" << 20;
+        QTest::newRow("mute only 0 is sound") << Setting::Mute << "00"
+                                              << "muted" << 1;
+        QTest::newRow("mute 0") << Setting::Mute << "0"
+                                << "muted" << 0;
+        QTest::newRow("band 2 is off") << Setting::FullScreen << "2"
+                                       << "band" << 0;
+        QTest::newRow("transitions 1.0 off") << Setting::TransEffect << "1.0"
+                                             << "trans off" << 1;
+        QTest::newRow("transitions 2 on") << Setting::TransEffect << "2"
+                                          << "trans off" << 0;
+        QTest::newRow("colour") << Setting::BackColor << "255"
+                                << "back" << 255;
+    }
+
+    void saverReadsStoredValues() {
+        QFETCH(Setting, setting);
+        QFETCH(QString, stored);
+        QFETCH(QString, field);
+        QFETCH(int, expected);
+        SettingsStore store(iniPath());
+        store.write(setting, stored);
+        const SaverStartSettings s = readSaverStartSettings(store);
+        const QMap<QString, int> fields{{QStringLiteral("speed"), s.scrollSpeed},
+                                        {QStringLiteral("muted"), s.muted},
+                                        {QStringLiteral("band"), s.quotesBandOn},
+                                        {QStringLiteral("trans off"), s.transitionsOff},
+                                        {QStringLiteral("back"), s.backColor.value}};
+        QCOMPARE(fields.value(field), expected);
+    }
+
+    void garbageAtSaverStartEndsInItsReport_data() {
+        QTest::addColumn<Setting>("setting");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("number");
+        QTest::newRow("colour words") << Setting::BackColor << "red" << failure::TypeMismatch;
+        QTest::newRow("colour too big")
+            << Setting::TriviaTextColor << "99999999999" << failure::Overflow;
+        QTest::newRow("speed words") << Setting::ScrollSpeed << "fast" << failure::TypeMismatch;
+        QTest::newRow("transitions words")
+            << Setting::TransEffect << "yes" << failure::TypeMismatch;
+    }
+
+    void garbageAtSaverStartEndsInItsReport() {
+        QFETCH(Setting, setting);
+        QFETCH(QString, stored);
+        QFETCH(int, number);
+        SettingsStore store(iniPath());
+        store.write(setting, stored);
+        RecordingMessages messages;
+        const QString report = reportOf(messages, [&] {
+            underHandler(QStringLiteral("SS Load"), [&] { readSaverStartSettings(store); });
+        });
+        QCOMPARE(report, QStringLiteral("Error occured in module: SS Load\r\nError Description: "
+                                        "%1\r\nError Number: %2")
+                             .arg(failureDescription(number))
+                             .arg(number));
+    }
+
+    void runningSaverFallsBackOnDefaults_data() {
+        QTest::addColumn<QString>("pause");
+        QTest::addColumn<int>("interval");
+        QTest::newRow("whole part") << "2.9" << 2000;
+        QTest::newRow("ten") << "10" << 10000;
+        QTest::newRow("sixty and a bit") << "60.9" << 60000;
+        QTest::newRow("words") << "abc" << 2000;
+        QTest::newRow("empty") << "" << 2000;
+        QTest::newRow("zero would spin") << "0" << 2000;
+        QTest::newRow("negative") << "-5" << 2000;
+        QTest::newRow("too long") << "100000000" << 2000;
+    }
+
+    void runningSaverFallsBackOnDefaults() {
+        QFETCH(QString, pause);
+        QFETCH(int, interval);
+        SettingsStore store(iniPath());
+        store.write(Setting::Pause, pause);
+        store.write(Setting::Random, QStringLiteral("maybe"));
+        QCOMPARE(readSlideIntervalMs(store), interval);
+        QVERIFY(!readRandomPictures(store));
+    }
+
+    void randomAndBandAreaBeforeEachPicture() {
+        SettingsStore store(iniPath());
+        store.write(Setting::Random, QStringLiteral("1.0"));
+        store.write(Setting::FullScreen, QStringLiteral("2"));
+        QVERIFY(readRandomPictures(store));
+        QVERIFY(readBandAreaReserved(store));
+        store.write(Setting::FullScreen, QStringLiteral("0"));
+        QVERIFY(!readBandAreaReserved(store));
+    }
+
+    void dialogLoadSkipsTextsThatAreNoNumbers() {
+        SettingsStore store(iniPath());
+        store.write(Setting::BackColor, QStringLiteral("blue"));
+        store.write(Setting::ScrollSpeed, QStringLiteral("quick"));
+        store.write(Setting::Mute, QStringLiteral("yes"));
+        store.write(Setting::Pause, QStringLiteral("abc"));
+        const DialogSettings s = readDialogSettings(store);
+        QVERIFY(!s.backColor);
+        QCOMPARE(s.triviaTextColor->value, 16777215);
+        QCOMPARE(s.scrollSpeed, 5);
+        QVERIFY(!s.mute);
+        QCOMPARE(s.pause, QStringLiteral("abc"));
+        QCOMPARE(s.fullScreen, 1);
+    }
+
+    void dialogLoadOnAnEmptyStore() {
+        SettingsStore store(iniPath());
+        const DialogSettings s = readDialogSettings(store);
+        QCOMPARE(s.scrollSpeed, 2);
+        QCOMPARE(s.pause, QStringLiteral("2"));
+        QCOMPARE(s.fullScreen, 1);
+        QCOMPARE(s.random, 0);
+        QCOMPARE(s.mute, 0);
+    }
+
+    void dialogLoadReportsOtherFailures_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("number");
+        QTest::newRow("check box 3") << "3" << failure::InvalidPropertyValue;
+        QTest::newRow("check box -1") << "-1" << failure::InvalidPropertyValue;
+        QTest::newRow("beyond 16 bits") << "40000" << failure::Overflow;
+    }
+
+    void dialogLoadReportsOtherFailures() {
+        QFETCH(QString, stored);
+        QFETCH(int, number);
+        SettingsStore store(iniPath());
+        store.write(Setting::Random, stored);
+        RecordingMessages messages;
+        const QString report = reportOf(messages, [&] {
+            underHandler(QStringLiteral("Config Load"), [&] { readDialogSettings(store); });
+        });
+        QVERIFY2(report.startsWith(QStringLiteral("Error occured in module: Config Load\r\n")),
+                 qPrintable(report));
+        QVERIFY(report.endsWith(QStringLiteral("Error Number: %1").arg(number)));
+    }
+
+    void windowPosition() {
+        SettingsStore store(iniPath());
+        QCOMPARE(RestoreWindowPosition(store, QStringLiteral("frmConfig")).left, 0.0);
+        SaveWindowPosition(store, QStringLiteral("frmConfig"), {1200, 0.1, 8340, 6700.5}, true);
+        const QString app = QStringLiteral("VANTREL");
+        const QString section = QStringLiteral("frmConfig");
+        QCOMPARE(store.ReadSetting(app, section, QStringLiteral("left"), {}),
+                 QStringLiteral("1200"));
+        QCOMPARE(store.ReadSetting(app, section, QStringLiteral("top"), {}), QStringLiteral("0.1"));
+        QCOMPARE(store.ReadSetting(app, section, QStringLiteral("height"), {}),
+                 QStringLiteral("6700.5"));
+        const WindowPosition restored = RestoreWindowPosition(store, section);
+        QCOMPARE(restored.left, 1200.0);
+        QCOMPARE(restored.top, 0.1);
+
+        SaveWindowPosition(store, section, {5, 5, 5, 5}, false); // maximised: nothing stored
+        QCOMPARE(store.ReadSetting(app, section, QStringLiteral("left"), {}),
+                 QStringLiteral("1200"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Messages.h"
+
+#include <QList>
+#include <QString>
+#include <exception>
+
+namespace vantrel::test {
+
+/// Thrown where the program would have ended after an error report.
+struct ProgramEnded : std::exception {};
+
+/// Records every message box and answers with a set answer; while it lives, an error report
+/// throws ProgramEnded instead of ending the test.
+class RecordingMessages : public MessageSink {
+public:
+    RecordingMessages() {
+        setMessageSink(this);
+        setTerminator([] { throw ProgramEnded(); });
+    }
+    ~RecordingMessages() override {
+        setMessageSink(nullptr);
+        setTerminator(nullptr);
+    }
+    RecordingMessages(const RecordingMessages&) = delete;
+    RecordingMessages& operator=(const RecordingMessages&) = delete;
+
+    Answer show(const MessageBox& box) override {
+        shown.append(box);
+        return box.buttons == Buttons::YesNo ? answer : Answer::Ok;
+    }
+
+    /// The error report text of the last box, or empty.
+    QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
+
+    QList<MessageBox> shown;
+    Answer answer = Answer::Yes;
+};
+
+/// The report that `step` ends in, as its three lines; empty when it ends in none.
+template <class Step> QString reportOf(RecordingMessages& messages, Step&& step) {
+    try {
+        step();
+    } catch (const ProgramEnded&) {
+        return messages.lastText();
+    }
+    return {};
+}
+
+} // namespace vantrel::test
