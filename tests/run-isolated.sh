@@ -6,7 +6,13 @@ set -euo pipefail
 x11=0
 if [ "${1:-}" = "--x11" ]; then x11=1; shift; fi
 home=$(mktemp -d "${TMPDIR:-/tmp}/vantrel-test.XXXXXX")
-trap 'chmod -R u+w "$home" 2>/dev/null; rm -rf "$home"' EXIT
+xvfb_pid=
+cleanup() {
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    chmod -R u+w "$home" 2>/dev/null
+    rm -rf "$home"
+}
+trap cleanup EXIT
 export HOME="$home/home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data"
 export XDG_CACHE_HOME="$home/cache" XDG_STATE_HOME="$home/state" XDG_RUNTIME_DIR="$home/runtime"
 export TMPDIR="$home/tmp"
@@ -15,10 +21,19 @@ mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 unset XSCREENSAVER_WINDOW
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 if [ "$x11" = 1 ]; then
-    export QT_QPA_PLATFORM=xcb
-    exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset -nolisten tcp" "$@"
+    # The server picks a free display itself and writes its number once it is ready, so tests
+    # running side by side never race for one.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset -nolisten tcp 3>"$home/display" \
+        >"$home/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 200); do
+        [ -s "$home/display" ] && break
+        sleep 0.05
+    done
+    [ -s "$home/display" ] || { echo "Xvfb did not start:" >&2; cat "$home/xvfb.log" >&2; exit 1; }
+    export DISPLAY=":$(tr -d '[:space:]' <"$home/display")" QT_QPA_PLATFORM=xcb
 else
     export QT_QPA_PLATFORM=offscreen
     unset DISPLAY
-    exec "$@"
 fi
+"$@"

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Vantrel, and runs every test: once as built, once with
+# AddressSanitizer and UndefinedBehaviorSanitizer. Also checks the code's format.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+jobs=$(nproc)
+
+echo "== format"
+git -C "$root" ls-files '*.cpp' '*.h' | (cd "$root" && xargs clang-format --dry-run -Werror)
+
+run_suite() { # build folder, extra cmake options...
+    local build=$1
+    shift
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug "$@"
+    cmake --build "$build" -j"$jobs"
+    (cd "$build" && ctest --output-on-failure -j"$jobs")
+}
+
+echo "== tests"
+run_suite "$root/build"
+echo "== tests with sanitizers"
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
+run_suite "$root/build-sanitize" -DVANTREL_SANITIZE=ON

@@ -1,0 +1,242 @@
+#include "Settings.h"
+#include "Startup.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace vantrel;
+using vantrel::test::RecordingMessages;
+using vantrel::test::reportOf;
+
+namespace {
+
+class FakePlatform : public platform::Platform {
+public:
+    platform::VersionInfo versionInfo() const override { return version; }
+    bool findTopLevelWindow(const QString& caption, const QString& windowClass) const override {
+        return saverRunning && caption == kSaverCaption && windowClass == kSaverWindowClass;
+    }
+    int requestClose(const QString& caption) override {
+        closed.append(caption);
+        return 1;
+    }
+    void setWindowClass(quintptr, const QString&) override {}
+    bool changeSaverPassword(qint32 parent) override {
+        passwordParents.append(parent);
+        return passwordServiceAnswers;
+    }
+
+    platform::VersionInfo version{2, 5, 0};
+    bool saverRunning = false;
+    bool passwordServiceAnswers = false;
+    QStringList closed;
+    QList<qint32> passwordParents;
+};
+
+/// Records the window calls in order; a call named in `failing` fails with `failureNumber`.
+class RecordingWindows : public ModeWindows {
+public:
+    void showSplash() override { record(QStringLiteral("splash")); }
+    void createSaverWindow(const StartupState& state) override {
+        dataFolder = state.strAppPath;
+        record(QStringLiteral("create"));
+    }
+    bool embedSaverWindow(qint32 host) override {
+        record(QStringLiteral("embed %1").arg(host));
+        return embedAccepted;
+    }
+    void showSaverWindow() override { record(QStringLiteral("show")); }
+    void enableSlideTimer() override { record(QStringLiteral("timer")); }
+    void showSettingsDialog(const StartupState& state) override {
+        dataFolder = state.strAppPath;
+        record(QStringLiteral("dialog"));
+    }
+
+    QStringList calls;
+    QString dataFolder;
+    bool embedAccepted = true;
+    QString failing;
+    int failureNumber = failure::FileNotFound;
+
+private:
+    void record(const QString& call) {
+        calls.append(call);
+        if (call == failing) {
+            throw Failure(failureNumber);
+        }
+    }
+};
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<SettingsStore> m_store;
+    FakePlatform m_platform;
+    RecordingWindows m_windows;
+
+    QString dataFolder() const { return m_dir->filePath(QStringLiteral("data")); }
+    StartupState start(const QString& arguments) {
+        return runStartup(arguments, *m_store, m_platform, m_windows);
+    }
+    void setDataFolder(const QString& path) {
+        m_store->WriteSetting(QStringLiteral("VANTREL"), QStringLiteral("SETTINGS"),
+                              QStringLiteral("PATH"), path);
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_store = std::make_unique<SettingsStore>(m_dir->filePath(QStringLiteral("v.ini")));
+        m_platform = FakePlatform();
+        m_windows = RecordingWindows();
+        QDir().mkdir(dataFolder());
+        setDataFolder(dataFolder());
+    }
+
+    void modesOpenTheirWindowsInOrder_data() {
+        QTest::addColumn<QString>("arguments");
+        QTest::addColumn<int>("platformId");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<bool>("windowsOpen");
+        const QStringList saverNt5{"splash", "create", "show", "timer"};
+        QTest::newRow("saver") << "/s" << 2 << saverNt5 << true;
+        QTest::newRow("saver on 98: the show starts behind the splash")
+            << "/S" << 1 << QStringList{"create", "splash", "show", "timer"} << true;
+        QTest::newRow("settings, handle ignored")
+            << "/c:4711" << 2 << QStringList{"splash", "dialog"} << true;
+        QTest::newRow("no arguments on NT 5 open the settings")
+            << "" << 2 << QStringList{"splash", "dialog"} << true;
+        QTest::newRow("preview") << "/p 4711" << 2
+                                 << QStringList{"create", "embed 4711", "show", "timer"} << true;
+        QTest::newRow("preview without a number")
+            << "/P" << 2 << QStringList{"create", "embed 0", "show", "timer"} << true;
+        QTest::newRow("password change opens nothing")
+            << "/a 4711" << 2 << QStringList{} << false;
+    }
+    void modesOpenTheirWindowsInOrder() {
+        QFETCH(QString, arguments);
+        QFETCH(int, platformId);
+        QFETCH(QStringList, calls);
+        QFETCH(bool, windowsOpen);
+        RecordingMessages messages;
+        m_platform.version = {platformId, platformId == 1 ? 4 : 5, platformId == 1 ? 10 : 0};
+        const StartupState state = start(arguments);
+        QCOMPARE(m_windows.calls, calls);
+        QCOMPARE(state.windowsOpen, windowsOpen);
+        if (!calls.isEmpty()) {
+            QCOMPARE(m_windows.dataFolder, dataFolder());
+        }
+    }
+
+    void settingsAskTheOldSettingsWindowToClose() {
+        start(QStringLiteral("/c"));
+        QCOMPARE(m_platform.closed, QStringList{QStringLiteral("Configure Vantrel3")});
+        QCOMPARE(m_windows.calls, (QStringList{"splash", "dialog"}));
+    }
+
+    void secondSaverEndsAtOnceShowingNothing() {
+        m_platform.saverRunning = true;
+        const StartupState state = start(QStringLiteral("/s"));
+        QVERIFY(m_windows.calls.isEmpty());
+        QVERIFY(!state.windowsOpen);
+    }
+
+    void refusedPreviewHostEndsQuietly() {
+        RecordingMessages messages;
+        m_windows.embedAccepted = false;
+        const StartupState state = start(QStringLiteral("/p 99"));
+        QCOMPARE(m_windows.calls, (QStringList{"create", "embed 99"}));
+        QVERIFY(!state.windowsOpen);
+        QVERIFY(messages.shown.isEmpty());
+    }
+
+    void previewHostBeyond32BitsEndsInItsReport() {
+        RecordingMessages messages;
+        const QString report = reportOf(messages, [&] { start(QStringLiteral("/p 1099511627776")); });
+        QCOMPARE(report, QStringLiteral("Error occured in module: Get HWND\r\n"
+                                        "Error Description: Overflow\r\nError Number: 6"));
+        QVERIFY(m_windows.calls.isEmpty());
+    }
+
+    void passwordChangeFails_data() {
+        QTest::addColumn<QString>("arguments");
+        QTest::addColumn<int>("platformId");
+        QTest::addColumn<bool>("serviceAnswers");
+        QTest::newRow("no arguments on 98") << "" << 1 << true;
+        QTest::newRow("no number") << "/a" << 2 << true;
+        QTest::newRow("garbage number") << "/a window" << 2 << true;
+        QTest::newRow("no password service") << "/a 4711" << 2 << false;
+    }
+    void passwordChangeFails() {
+        QFETCH(QString, arguments);
+        QFETCH(int, platformId);
+        QFETCH(bool, serviceAnswers);
+        RecordingMessages messages;
+        m_platform.version = {platformId, 4, 10};
+        m_platform.passwordServiceAnswers = serviceAnswers;
+        start(arguments);
+        QCOMPARE(messages.shown.size(), 1);
+        QCOMPARE(messages.shown[0], message(MessageId::PasswordChangeFailed));
+        QCOMPARE(messages.shown[0].title, QStringLiteral("PW"));
+    }
+
+    void passwordChangeTakesTheParentFromTheFourthCharacter() {
+        RecordingMessages messages;
+        m_platform.passwordServiceAnswers = true;
+        start(QStringLiteral("/a:1234"));
+        QCOMPARE(m_platform.passwordParents, QList<qint32>{1234});
+        QVERIFY(messages.shown.isEmpty());
+    }
+
+    void dataFolderGetsItsSubFolders() {
+        setDataFolder(dataFolder() + QStringLiteral("/"));
+        start(QStringLiteral("/s"));
+        QVERIFY(QFileInfo(dataFolder() + QStringLiteral("/albums")).isDir());
+        QVERIFY(QFileInfo(dataFolder() + QStringLiteral("/sounds")).isDir());
+        QCOMPARE(m_windows.dataFolder, dataFolder()); // held without a closing separator
+    }
+
+    void missingDataFolderIsNotMadeAndStartUpGoesOn() {
+        const QString missing = m_dir->filePath(QStringLiteral("nowhere"));
+        setDataFolder(missing);
+        RecordingMessages messages;
+        start(QStringLiteral("/s"));
+        QVERIFY(!QFileInfo::exists(missing));
+        QCOMPARE(m_windows.calls.size(), 4);
+        QVERIFY(messages.shown.isEmpty());
+    }
+
+    void dataFolderDefaultsToThePicturesFolder() {
+        init();
+        m_store = std::make_unique<SettingsStore>(m_dir->filePath(QStringLiteral("empty.ini")));
+        start(QStringLiteral("/c"));
+        QCOMPARE(m_windows.dataFolder, QDir::homePath() + QStringLiteral("/Pictures/Vantrel"));
+    }
+
+    void missingFileFailuresArePassedOver() {
+        RecordingMessages messages;
+        m_windows.failing = QStringLiteral("splash");
+        const StartupState state = start(QStringLiteral("/s"));
+        QCOMPARE(m_windows.calls, (QStringList{"splash", "create", "show", "timer"}));
+        QVERIFY(state.windowsOpen);
+        QVERIFY(messages.shown.isEmpty());
+    }
+
+    void otherFailuresEndInTheMainReport() {
+        RecordingMessages messages;
+        m_windows.failing = QStringLiteral("create");
+        m_windows.failureNumber = failure::PermissionDenied;
+        const QString report = reportOf(messages, [&] { start(QStringLiteral("/s")); });
+        QCOMPARE(report, QStringLiteral("Error occured in module: Main\r\n"
+                                        "Error Description: Permission denied\r\nError Number: 70"));
+        QCOMPARE(m_windows.calls, (QStringList{"splash", "create"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "tst_startup.moc"
