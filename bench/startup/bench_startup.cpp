@@ -1,7 +1,6 @@
 // From process start to the mode's first window call: vantrel3 says "first window call" on
 // standard error at that moment when VANTREL_TRACE_STARTUP is set.
 #include <QTemporaryDir>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

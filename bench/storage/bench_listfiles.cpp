@@ -3,7 +3,6 @@
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -63,7 +62,8 @@ int main() {
         }
     });
     if (count != kLines) {
-        std::fprintf(stderr, "read %lld lines, expected %d\n", static_cast<long long>(count), kLines);
+        std::fprintf(stderr, "read %lld lines, expected %d\n", static_cast<long long>(count),
+                     kLines);
         return 1;
     }
     std::printf("playlist_read_100k_ms %.2f ms\n", read);

@@ -52,11 +52,10 @@ private Q_SLOTS:
         QTest::newRow("two dots") << "/p 1.2.3" << qint64(2);
         QTest::newRow("32-bit top") << "/p 2147483647" << qint64(2147483647);
         QTest::newRow("2^40") << "/p 1099511627776" << qint64(-1);
-        QTest::newRow("a million digits") << QStringLiteral("/p ") + QString(1'000'000, u'7')
-                                          << qint64(-1);
-        QTest::newRow("a million blanks") << QStringLiteral("/p") + QString(1'000'000, u' ') +
-                                                 QStringLiteral("x")
-                                          << qint64(0);
+        QTest::newRow("a million digits")
+            << QStringLiteral("/p ") + QString(1'000'000, u'7') << qint64(-1);
+        QTest::newRow("a million blanks")
+            << QStringLiteral("/p") + QString(1'000'000, u' ') + QStringLiteral("x") << qint64(0);
         QTest::newRow("non-ASCII digits") << "/p ١٢٣" << qint64(0);
     }
     void previewHost() {

@@ -115,8 +115,7 @@ private Q_SLOTS:
                                  << QStringList{"create", "embed 4711", "show", "timer"} << true;
         QTest::newRow("preview without a number")
             << "/P" << 2 << QStringList{"create", "embed 0", "show", "timer"} << true;
-        QTest::newRow("password change opens nothing")
-            << "/a 4711" << 2 << QStringList{} << false;
+        QTest::newRow("password change opens nothing") << "/a 4711" << 2 << QStringList{} << false;
     }
     void modesOpenTheirWindowsInOrder() {
         QFETCH(QString, arguments);
@@ -157,7 +156,8 @@ private Q_SLOTS:
 
     void previewHostBeyond32BitsEndsInItsReport() {
         RecordingMessages messages;
-        const QString report = reportOf(messages, [&] { start(QStringLiteral("/p 1099511627776")); });
+        const QString report =
+            reportOf(messages, [&] { start(QStringLiteral("/p 1099511627776")); });
         QCOMPARE(report, QStringLiteral("Error occured in module: Get HWND\r\n"
                                         "Error Description: Overflow\r\nError Number: 6"));
         QVERIFY(m_windows.calls.isEmpty());
@@ -232,8 +232,9 @@ private Q_SLOTS:
         m_windows.failing = QStringLiteral("create");
         m_windows.failureNumber = failure::PermissionDenied;
         const QString report = reportOf(messages, [&] { start(QStringLiteral("/s")); });
-        QCOMPARE(report, QStringLiteral("Error occured in module: Main\r\n"
-                                        "Error Description: Permission denied\r\nError Number: 70"));
+        QCOMPARE(report,
+                 QStringLiteral("Error occured in module: Main\r\n"
+                                "Error Description: Permission denied\r\nError Number: 70"));
         QCOMPARE(m_windows.calls, (QStringList{"splash", "create"}));
     }
 };

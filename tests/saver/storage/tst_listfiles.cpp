@@ -3,8 +3,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <unistd.h>
 
 using namespace vantrel;
 using vantrel::test::RecordingMessages;
@@ -258,8 +260,29 @@ private Q_SLOTS:
     }
 
     void readOnlyDataFolderLosesNothing() {
-        if (QFileInfo(QDir::rootPath()).isWritable() && ::geteuid() == 0) {
-            QSKIP("root writes to read-only folders");
+        if (::geteuid() == 0) {
+            // Root writes into read-only folders: the check runs as an unprivileged user.
+            const QStringList asNobody{QStringLiteral("--reuid=65534"),
+                                       QStringLiteral("--regid=65534"),
+                                       QStringLiteral("--clear-groups")};
+            if (QProcess::execute(QStringLiteral("setpriv"),
+                                  asNobody +
+                                      QStringList{QStringLiteral("test"), QStringLiteral("-x"),
+                                                  QCoreApplication::applicationFilePath()}) != 0) {
+                QSKIP("no unprivileged user can reach this test program");
+            }
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"));
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QStringLiteral("setpriv"),
+                        asNobody + QStringList{QCoreApplication::applicationFilePath(),
+                                               QStringLiteral("readOnlyDataFolderLosesNothing")});
+            QVERIFY(child.waitForFinished(60000));
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                     child.readAll().constData());
+            return;
         }
         writeFile(file(kPlayListFile), "/keep.jpg\r\n");
         QFile::setPermissions(folder(), QFile::ReadOwner | QFile::ExeOwner);
