@@ -36,16 +36,16 @@ inline QByteArray bytes(std::initializer_list<int> values) {
 }
 
 /// A delta time followed by an event.
-inline QByteArray event(quint32 delta, const QByteArray& body) {
+inline QByteArray midiEvent(quint32 delta, const QByteArray& body) {
     return vlq(delta) + body;
 }
 
 inline QByteArray tempoEvent(quint32 delta, quint32 microsPerQuarter) {
-    return event(delta, bytes({0xFF, 0x51, 0x03}) + bigEndian(microsPerQuarter, 3));
+    return midiEvent(delta, bytes({0xFF, 0x51, 0x03}) + bigEndian(microsPerQuarter, 3));
 }
 
 inline QByteArray endOfTrack(quint32 delta) {
-    return event(delta, bytes({0xFF, 0x2F, 0x00}));
+    return midiEvent(delta, bytes({0xFF, 0x2F, 0x00}));
 }
 
 inline QByteArray chunk(const char* id, const QByteArray& body) {
@@ -60,9 +60,9 @@ inline QByteArray midiHeader(int format, int tracks, int division) {
 /// A MIDI file of one piano note, middle C, held for `beats` beats at 120 beats a minute (so
 /// it lasts beats / 2 seconds).
 inline QByteArray noteMidi(int beats) {
-    const QByteArray track = tempoEvent(0, 500000) + event(0, bytes({0xC0, 0x00})) +
-                             event(0, bytes({0x90, 60, 110})) +
-                             event(quint32(480 * beats), bytes({0x80, 60, 64})) + endOfTrack(0);
+    const QByteArray track = tempoEvent(0, 500000) + midiEvent(0, bytes({0xC0, 0x00})) +
+                             midiEvent(0, bytes({0x90, 60, 110})) +
+                             midiEvent(quint32(480 * beats), bytes({0x80, 60, 64})) + endOfTrack(0);
     return midiHeader(0, 1, 480) + chunk("MTrk", track);
 }
 
