@@ -1,0 +1,107 @@
+#include "BenchSupport.h"
+
+#include <QFile>
+#include <QImageWriter>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace vantrel::bench {
+
+QImage photoLike(QSize size, quint32 seed) {
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    const double phase = (seed % 7) * 0.7;
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const double fy = static_cast<double>(y) / size.height();
+        for (int x = 0; x < size.width(); ++x) {
+            const double fx = static_cast<double>(x) / size.width();
+            const int noise = static_cast<int>(random.bounded(17)) - 8;
+            const int r = static_cast<int>(128 + 100 * std::sin(3 * fx + phase)) + noise;
+            const int g = static_cast<int>(128 + 90 * std::cos(4 * fy + fx + phase)) + noise;
+            const int b = static_cast<int>(60 + 150 * fx * fy) + noise;
+            line[x] = qRgb(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255));
+        }
+    }
+    return image;
+}
+
+QImage outgoingSample(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient sky(0, 0, 0, size.height());
+    sky.setColorAt(0, QColor(255, 170, 60));
+    sky.setColorAt(1, QColor(150, 30, 40));
+    p.fillRect(image.rect(), sky);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(255, 235, 120));
+    p.setPen(Qt::NoPen);
+    const int r = size.height() / 4;
+    p.drawEllipse(QPoint(size.width() / 3, size.height() / 2), r, r);
+    return image;
+}
+
+QImage incomingSample(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient sea(0, 0, size.width(), 0);
+    sea.setColorAt(0, QColor(20, 60, 160));
+    sea.setColorAt(1, QColor(40, 180, 170));
+    p.fillRect(image.rect(), sea);
+    p.setPen(QPen(QColor(230, 240, 255), std::max(2, size.height() / 40)));
+    for (int x = -size.height(); x < size.width(); x += size.height() / 6)
+        p.drawLine(x, size.height(), x + size.height(), 0);
+    return image;
+}
+
+bool writePhotoJpeg(const QString& path, QSize size, quint32 seed) {
+    QImageWriter writer(path, "jpeg");
+    writer.setQuality(90);
+    return writer.write(photoLike(size, seed));
+}
+
+double median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+namespace {
+double statusFieldMb(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray key(field);
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+} // namespace
+
+double peakRssMb() {
+    return statusFieldMb("VmHWM:");
+}
+
+double currentRssMb() {
+    return statusFieldMb("VmRSS:");
+}
+
+void resetPeakRss() {
+    // Writing 5 to clear_refs resets the peak resident size of the process (Linux 4.0 on).
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+void printFigure(const char* name, double value, const char* unit) {
+    std::printf("%s %.2f %s\n", name, value, unit);
+    std::fflush(stdout);
+}
+
+} // namespace vantrel::bench

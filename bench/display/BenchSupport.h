@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <vector>
+
+namespace vantrel::bench {
+
+/// A photograph-like test picture: smooth gradients with fine noise, different for each seed.
+QImage photoLike(QSize size, quint32 seed);
+
+/// Two frames that differ everywhere, for showing and timing effects.
+QImage outgoingSample(QSize size);
+QImage incomingSample(QSize size);
+
+/// Writes a photograph-like JPEG (quality 90) of `size` to `path`.
+bool writePhotoJpeg(const QString& path, QSize size, quint32 seed);
+
+/// The median of some timings.
+double median(std::vector<double> values);
+
+/// The process's peak resident memory in MB, and a way to start counting it afresh.
+double peakRssMb();
+double currentRssMb();
+void resetPeakRss();
+
+/// Prints one figure as "name value unit".
+void printFigure(const char* name, double value, const char* unit);
+
+} // namespace vantrel::bench

@@ -1,0 +1,249 @@
+#include "ImageView.h"
+
+#include "LoadResult.h"
+#include "PictureDecoder.h"
+#include "ViewGeometry.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+
+namespace vantrel {
+namespace {
+
+// About 60 frames a second; the progress comes from the clock, so a late tick only skips ahead.
+constexpr int kFrameIntervalMs = 16;
+
+int buttonCode(Qt::MouseButtons buttons) {
+    return (buttons.testFlag(Qt::LeftButton) ? 1 : 0) |
+           (buttons.testFlag(Qt::RightButton) ? 2 : 0) |
+           (buttons.testFlag(Qt::MiddleButton) ? 4 : 0);
+}
+
+int shiftCode(Qt::KeyboardModifiers modifiers) {
+    return (modifiers.testFlag(Qt::ShiftModifier) ? 1 : 0) |
+           (modifiers.testFlag(Qt::ControlModifier) ? 2 : 0) |
+           (modifiers.testFlag(Qt::AltModifier) ? 4 : 0);
+}
+
+} // namespace
+
+ImageView::ImageView(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    m_frameTimer.setTimerType(Qt::PreciseTimer);
+    m_frameTimer.setInterval(kFrameIntervalMs);
+    connect(&m_frameTimer, &QTimer::timeout, this, &ImageView::advanceTransition);
+    setVisible(false);
+}
+
+ImageView::~ImageView() = default;
+
+void ImageView::setImageFile(const QString& path) {
+    QImage outgoing = frameOnShow();
+    QImage outgoingPicture = m_picture;
+    finishTransition(false);
+    m_imageFile = path;
+    load(path);
+    recompose();
+    if (m_transitionsEnabled) {
+        m_outgoing = std::move(outgoing);
+        m_outgoingPicture = std::move(outgoingPicture);
+        m_pending = true;
+        if (isVisible())
+            startTransition();
+    }
+    update();
+}
+
+void ImageView::setTransitionsEnabled(bool enabled) {
+    m_transitionsEnabled = enabled;
+}
+
+void ImageView::setDisplayMode(qint32 mode) {
+    m_displayMode = mode;
+    recompose();
+    update();
+}
+
+void ImageView::setBackColor(const QColor& colour) {
+    m_backColor = colour;
+    recompose();
+    update();
+}
+
+void ImageView::Move(int left, int top, int width, int height) {
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const double dpiX = s ? s->logicalDotsPerInchX() : 96.0;
+    const double dpiY = s ? s->logicalDotsPerInchY() : 96.0;
+    setGeometry(twipsToPixels(left, dpiX), twipsToPixels(top, dpiY), twipsToPixels(width, dpiX),
+                twipsToPixels(height, dpiY));
+}
+
+QImage ImageView::CurrentPicture() const {
+    const QSize wanted = screenSize();
+    const bool smallerThanScreen =
+        m_lastGood.width() < wanted.width() && m_lastGood.height() < wanted.height();
+    if (m_lastGood.isNull() || !m_lastGoodReduced || !smallerThanScreen)
+        return m_lastGood;
+    // Shown small (a thumbnail), but wanted whole: read the file again at screen size.
+    DecodedPicture larger = decodePicture(m_picturePath, wanted);
+    if (larger.loadResult == loadresult::Ok) {
+        m_lastGood = std::move(larger.image);
+        m_lastGoodReduced = larger.reduced;
+    }
+    return m_lastGood;
+}
+
+void ImageView::Abort() {
+    finishTransition(false);
+}
+
+void ImageView::setClock(TransitionClock* clock) {
+    m_clock = clock ? clock : &m_steadyClock;
+}
+
+void ImageView::advanceTransition() {
+    if (!m_running)
+        return;
+    if (progress() >= 1.0) {
+        finishTransition(true);
+        return;
+    }
+    update();
+}
+
+void ImageView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (m_running) {
+        m_transition.paint(painter, m_outgoing, m_frame, easedProgress(progress()));
+    } else if (m_frame.size() == size()) {
+        painter.drawImage(0, 0, m_frame);
+    } else {
+        painter.fillRect(rect(), m_backColor);
+    }
+}
+
+void ImageView::resizeEvent(QResizeEvent*) {
+    reloadLargerIfNeeded();
+    recompose();
+    if (m_running) {
+        m_outgoing = composeFrame(m_outgoingPicture, size(), m_backColor, m_displayMode);
+        m_transition = Transition(m_effect, size());
+    }
+}
+
+void ImageView::showEvent(QShowEvent*) {
+    if (m_pending)
+        startTransition();
+}
+
+void ImageView::mousePressEvent(QMouseEvent* event) {
+    m_pressed = true;
+    emitMouse(event, &ImageView::MouseDown);
+}
+
+void ImageView::mouseMoveEvent(QMouseEvent* event) {
+    emitMouse(event, &ImageView::MouseMove);
+}
+
+void ImageView::mouseReleaseEvent(QMouseEvent* event) {
+    emitMouse(event, &ImageView::MouseUp);
+    const bool click = m_pressed && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    if (click)
+        Q_EMIT Click();
+}
+
+QSize ImageView::decodeBound() const {
+    // Before the first Move the view's size means nothing yet; the screen bounds what it can show.
+    if (testAttribute(Qt::WA_Resized) && !size().isEmpty())
+        return size();
+    return screenSize();
+}
+
+QSize ImageView::screenSize() const {
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    return s ? s->size() : QSize(1920, 1080);
+}
+
+double ImageView::progress() const {
+    return static_cast<double>(m_clock->elapsedMs()) / std::max(1, m_durationMs);
+}
+
+QImage ImageView::frameOnShow() const {
+    if (!m_running)
+        return m_frame;
+    QImage frame(size(), QImage::Format_RGB32);
+    QPainter painter(&frame);
+    m_transition.paint(painter, m_outgoing, m_frame, easedProgress(progress()));
+    return frame;
+}
+
+void ImageView::load(const QString& path) {
+    DecodedPicture decoded = decodePicture(path, decodeBound());
+    m_loadResult = decoded.loadResult;
+    m_picture = decoded.image;
+    m_pictureFullSize = decoded.fullSize;
+    m_pictureReduced = decoded.reduced;
+    if (m_loadResult == loadresult::Ok) {
+        m_picturePath = path;
+        m_lastGood = std::move(decoded.image);
+        m_lastGoodReduced = decoded.reduced;
+    }
+}
+
+void ImageView::reloadLargerIfNeeded() {
+    if (m_picture.isNull() || !m_pictureReduced || m_displayMode != kDisplayModeFit)
+        return;
+    const QSize needed = fitRect(m_pictureFullSize, size()).size();
+    if (needed.width() > m_picture.width() || needed.height() > m_picture.height())
+        load(m_imageFile);
+}
+
+void ImageView::recompose() {
+    m_frame =
+        size().isEmpty() ? QImage() : composeFrame(m_picture, size(), m_backColor, m_displayMode);
+}
+
+void ImageView::startTransition() {
+    m_pending = false;
+    if (size().isEmpty()) {
+        finishTransition(true);
+        return;
+    }
+    if (m_outgoing.size() != size())
+        m_outgoing = composeFrame(m_outgoingPicture, size(), m_backColor, m_displayMode);
+    if (m_transition.size() != size() || m_transition.spec() != effectSpec(m_effect))
+        m_transition = Transition(m_effect, size());
+    m_durationMs = transitionDurationMs(m_param1);
+    m_clock->restart();
+    m_running = true;
+    m_frameTimer.start();
+    update();
+}
+
+void ImageView::finishTransition(bool notify) {
+    const bool wasDue = m_running || m_pending;
+    m_running = false;
+    m_pending = false;
+    m_frameTimer.stop();
+    m_outgoing = QImage();
+    m_outgoingPicture = QImage();
+    update();
+    if (notify && wasDue)
+        Q_EMIT Notify();
+}
+
+void ImageView::emitMouse(QMouseEvent* event, void (ImageView::*signal)(int, int, int, int)) {
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const double dpi = s ? s->logicalDotsPerInchX() : 96.0;
+    const int button = buttonCode(
+        signal == &ImageView::MouseMove ? event->buttons() : Qt::MouseButtons(event->button()));
+    const QPointF p = event->position();
+    Q_EMIT(this->*signal)
+    (button, shiftCode(event->modifiers()), pixelsToTwips(p.x(), dpi), pixelsToTwips(p.y(), dpi));
+}
+
+} // namespace vantrel

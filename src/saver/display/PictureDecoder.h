@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QImage>
+#include <QImageIOHandler>
+#include <QString>
+
+namespace vantrel {
+
+/// A picture read from a file for showing, or the `LoadResult` code of why it was not.
+struct DecodedPicture {
+    QImage image;          ///< upright, RGB32 or premultiplied ARGB32; null after a failure
+    qint16 loadResult = 0; ///< 0, or one of the codes of LoadResult.h
+    QSize fullSize;        ///< the picture's upright size in the file
+    bool reduced = false;  ///< decoded smaller than fullSize
+};
+
+/// The upright size of a picture stored as `stored` with EXIF `orientation`: width and height
+/// change places for the orientations that turn it a quarter.
+QSize uprightSize(QSize stored, QImageIOHandler::Transformations orientation);
+
+/// The size to ask the reader for (in the stored, unturned sense) so that the upright picture
+/// just fits `bound`; `stored` itself when it fits already or when `bound` is empty.
+QSize decodeSizeFor(QSize stored, QImageIOHandler::Transformations orientation, QSize bound);
+
+/// Whether a picture of the declared size can be decoded within `limitBytes`, at
+/// `bytesPerPixel`, when the reader cannot decode it reduced.
+bool fitsMemory(QSize declared, int bytesPerPixel, qint64 limitBytes);
+
+/// Reads the picture at `path`, first frame only, EXIF orientation applied, reduced while
+/// decoding so that it is no larger than needed to fill `bound` (no reduction when `bound` is
+/// empty). Never throws; a failure is told by `loadResult`.
+DecodedPicture decodePicture(const QString& path, QSize bound);
+
+} // namespace vantrel

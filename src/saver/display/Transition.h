@@ -1,0 +1,45 @@
+#pragma once
+
+#include "TransitionCatalogue.h"
+
+#include <QImage>
+#include <QSize>
+#include <vector>
+
+class QPainter;
+
+namespace vantrel {
+
+/// Cells of the view with the share of the transition after which each shows the new picture.
+struct CellOrder {
+    int columns = 0;
+    int rows = 0;
+    std::vector<float> order; ///< row by row, each in [0, 1)
+};
+
+/// One effect prepared for one view size: the masks and orders it needs are worked out once
+/// here, so painting a frame only looks them up.
+class Transition {
+public:
+    Transition() = default;
+    Transition(int effectNumber, QSize size);
+
+    const EffectSpec& spec() const { return m_spec; }
+    QSize size() const { return m_size; }
+
+    /// Paints the frame at eased progress t (0 shows `from`, 1 shows `to`). Both frames are
+    /// opaque images of the prepared size.
+    void paint(QPainter& painter, const QImage& from, const QImage& to, double t) const;
+
+private:
+    EffectSpec m_spec;
+    QSize m_size;
+    CellOrder m_cells;
+    std::vector<quint8> m_thresholds; ///< per pixel, for the dissolve
+    mutable QImage m_scratch;
+};
+
+/// Renders one frame of effect `effectNumber` at eased progress t into a new image.
+QImage renderTransitionFrame(int effectNumber, const QImage& from, const QImage& to, double t);
+
+} // namespace vantrel

@@ -1,0 +1,63 @@
+#pragma once
+
+// The paint functions of the effect families, shared by Transition.cpp.
+
+#include "Transition.h"
+
+#include <QPainter>
+
+namespace vantrel::painters {
+
+/// What one frame of an effect is painted from.
+struct Stage {
+    QPainter& painter;
+    const QImage& from;
+    const QImage& to;
+    double t;
+    int variant;
+    const CellOrder& cells;
+    const std::vector<quint8>& thresholds;
+    QImage& scratch;
+
+    int width() const { return from.width(); }
+    int height() const { return from.height(); }
+};
+
+/// Copies the part `r` of an image to the same place, unscaled.
+inline void copyPart(QPainter& painter, const QImage& image, const QRect& r) {
+    const QRect part = r.intersected(image.rect());
+    if (!part.isEmpty())
+        painter.drawImage(part.topLeft(), image, part);
+}
+
+void paintWipe(Stage& s);
+void paintSlide(Stage& s);
+void paintPush(Stage& s);
+void paintFade(Stage& s);
+void paintFadeThroughColour(Stage& s);
+void paintIris(Stage& s);
+void paintDiamond(Stage& s);
+void paintBox(Stage& s);
+void paintCross(Stage& s);
+void paintClockWipe(Stage& s);
+void paintFan(Stage& s);
+void paintBarnDoors(Stage& s);
+void paintCurtain(Stage& s);
+void paintZoomIn(Stage& s);
+void paintZoomOut(Stage& s);
+void paintComb(Stage& s);
+
+void paintBlinds(Stage& s, Qt::Orientation orientation);
+void paintVenetian(Stage& s);
+void paintCheckerboard(Stage& s);
+void paintCells(Stage& s);
+void paintDissolve(Stage& s);
+void paintMosaic(Stage& s);
+
+/// The cell grid and order of the families that reveal cells one after another.
+CellOrder cellOrderFor(const EffectSpec& spec, QSize size);
+
+/// Per-pixel thresholds of the dissolve variants.
+std::vector<quint8> dissolveThresholds(int variant, QSize size);
+
+} // namespace vantrel::painters

@@ -1,0 +1,47 @@
+#include "ViewGeometry.h"
+
+#include <QPainter>
+#include <cmath>
+
+namespace vantrel {
+
+QRect fitRect(QSize picture, QSize view) {
+    if (picture.isEmpty() || view.isEmpty())
+        return {};
+    const QSize fitted = picture.scaled(view, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    return {(view.width() - fitted.width()) / 2, (view.height() - fitted.height()) / 2,
+            fitted.width(), fitted.height()};
+}
+
+int twipsToPixels(int twips, double dotsPerInch) {
+    return static_cast<int>(std::lround(twips * dotsPerInch / 1440.0));
+}
+
+int pixelsToTwips(double pixels, double dotsPerInch) {
+    return dotsPerInch > 0 ? static_cast<int>(std::lround(pixels * 1440.0 / dotsPerInch)) : 0;
+}
+
+QImage composeFrame(const QImage& picture, QSize view, const QColor& background, qint32 mode) {
+    QImage frame(view, QImage::Format_RGB32);
+    if (frame.isNull())
+        return frame;
+    frame.fill(background.rgb());
+    if (picture.isNull())
+        return frame;
+    QPainter painter(&frame);
+    if (mode != kDisplayModeFit) {
+        painter.drawImage((view.width() - picture.width()) / 2,
+                          (view.height() - picture.height()) / 2, picture);
+        return frame;
+    }
+    const QRect target = fitRect(picture.size(), view);
+    if (target.size() == picture.size()) {
+        painter.drawImage(target.topLeft(), picture);
+        return frame;
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, picture);
+    return frame;
+}
+
+} // namespace vantrel

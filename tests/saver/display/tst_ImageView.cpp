@@ -1,0 +1,298 @@
+#include "ImageView.h"
+#include "LoadResult.h"
+#include "TestPictures.h"
+#include "ViewGeometry.h"
+
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vantrel;
+using namespace vantrel::testing;
+
+namespace {
+
+/// A clock that stands still until the test moves it.
+class HandClock final : public TransitionClock {
+public:
+    void restart() override { m_ms = 0; }
+    qint64 elapsedMs() const override { return m_ms; }
+    void set(qint64 ms) { m_ms = ms; }
+
+private:
+    qint64 m_ms = 0;
+};
+
+const QColor kRed(220, 30, 30);
+const QColor kBlue(30, 30, 220);
+
+QColor centreOf(ImageView& view) {
+    const QImage shot = view.grab().toImage();
+    return shot.pixelColor(shot.width() / 2, shot.height() / 2);
+}
+
+} // namespace
+
+class ImageViewTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_red;
+    QString m_blue;
+    QString m_large;
+
+    QString write(const QString& name, const QImage& image) {
+        const QString file = m_dir.filePath(name);
+        return writeImage(image, file, "png") ? file : QString();
+    }
+
+    /// A view as the saver sets it up before a picture: sized, fitted, black behind.
+    static void prepare(ImageView& view, HandClock& clock, bool transitions) {
+        view.setClock(&clock);
+        view.setBackColor(Qt::black);
+        view.setTransitionsEnabled(transitions);
+        view.setTransitionEffect(8); // fade
+        view.setTransitionParam1(6);
+        view.resize(120, 90);
+        view.setDisplayMode(kDisplayModeFit);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        m_red = write(QStringLiteral("red.png"), solid(QSize(40, 30), kRed));
+        m_blue = write(QStringLiteral("blue.png"), solid(QSize(40, 30), kBlue));
+        m_large = write(QStringLiteral("large.png"), markedQuarter(QSize(1600, 1200), kRed, kBlue));
+        QVERIFY(!m_red.isEmpty() && !m_blue.isEmpty() && !m_large.isEmpty());
+    }
+
+    void createdHidden() {
+        ImageView view;
+        QVERIFY(!view.Visible());
+    }
+
+    void emptyPathShowsTheBackgroundAlone() {
+        ImageView view;
+        HandClock clock;
+        prepare(view, clock, false);
+        view.setBackColor(Qt::green);
+        view.show();
+        view.setImageFile(QString());
+        QCOMPARE(view.LoadResult(), loadresult::FileNotFound);
+        QCOMPARE(view.ImageFile(), QString());
+        const QImage shot = view.grab().toImage();
+        QCOMPARE(shot.pixelColor(0, 0), QColor(Qt::green));
+        QCOMPARE(shot.pixelColor(60, 45), QColor(Qt::green));
+    }
+
+    void pictureIsFittedOnTheBackground() {
+        ImageView view;
+        HandClock clock;
+        prepare(view, clock, false);
+        view.resize(120, 120);
+        view.show();
+        view.setImageFile(m_red);
+        QCOMPARE(view.LoadResult(), loadresult::Ok);
+        QCOMPARE(view.ImageFile(), m_red);
+        const QImage shot = view.grab().toImage();
+        QCOMPARE(shot.pixelColor(60, 60), kRed);
+        QCOMPARE(shot.pixelColor(0, 60), kRed);
+        QCOMPARE(shot.pixelColor(60, 5), QColor(Qt::black)); // 120x90 picture: bars of 15
+    }
+
+    void withoutTransitionsThePictureShowsAtOnceAndNothingIsNotified() {
+        ImageView view;
+        HandClock clock;
+        prepare(view, clock, false);
+        QSignalSpy notify(&view, &ImageView::Notify);
+        view.show();
+        view.setImageFile(m_red);
+        QVERIFY(!view.transitionPending());
+        QCOMPARE(centreOf(view), kRed);
+        view.advanceTransition();
+        QCOMPARE(notify.count(), 0);
+    }
+
+    void transitionFollowsTheClockAndNotifiesOnce() {
+        ImageView view;
+        HandClock clock;
+        prepare(view, clock, true);
+        view.show();
+        view.setImageFile(m_red);
+        clock.set(5000);
+        view.advanceTransition();
+        QSignalSpy notify(&view, &ImageView::Notify);
+
+        view.setImageFile(m_blue);
+        QVERIFY(view.transitionPending());
+        QCOMPARE(centreOf(view), kRed); // t = 0
+        clock.set(500);
+        view.advanceTransition();
+        const QColor middle = centreOf(view);
+        QVERIFY(middle != kRed && middle != kBlue);
+        QVERIFY(middle.red() > 60 && middle.blue() > 60);
+        QCOMPARE(notify.count(), 0);
+        clock.set(1000);
+        view.advanceTransition();
+        QCOMPARE(notify.count(), 1);
+        QVERIFY(!view.transitionPending());
+        QCOMPARE(centreOf(view), kBlue);
+        view.advanceTransition();
+        QCOMPARE(notify.count(), 1);
+    }
+
+    void aSlowFrameDoesNotStretchTheTransition() {
+        ImageView view;
+        HandClock clock;
+        prepare(view, clock, true);
+        view.show();
+        QSignalSpy notify(&view, &ImageView::Notify);
+        view.setImageFile(m_red);
+        clock.set(3000); // the first tick comes long after the transition's second
+        view.advanceTransition();
+        QCOMPARE(notify.count(), 1);
+        QCOMPARE(centreOf(view), kRed);
+    }
+
+    void theSaversOrderBringsThePictureInWhenShown() {
+        // Hide, choose the effect, load, place, fit, show: the effect starts with the showing.
+        ImageView view;
+        HandClock clock;
+        prepare(view, clock, true);
+        QSignalSpy notify(&view, &ImageView::Notify);
+        view.setVisible(false);
+        view.setImageFile(m_red);
+        QCOMPARE(view.LoadResult(), loadresult::Ok);
+        clock.set(5000);
+        view.advanceTransition();
+        QCOMPARE(notify.count(), 0); // nothing runs while hidden
+        view.Move(0, 0, 1800, 1350);
+        view.setDisplayMode(kDisplayModeFit);
+        view.setVisible(true);
+        QVERIFY(view.transitionPending());
+        QCOMPARE(clock.elapsedMs(), 0);
+        clock.set(1000);
+        view.advanceTransition();
+        QCOMPARE(notify.count(), 1);
+    }
+
+    void aFailedLoadStillEndsWithNotify() {
+        ImageView view;
+        HandClock clock;
+        prepare(view, clock, true);
+        view.show();
+        QSignalSpy notify(&view, &ImageView::Notify);
+        view.setImageFile(m_dir.filePath(QStringLiteral("gone.jpg")));
+        QCOMPARE(view.LoadResult(), loadresult::FileNotFound);
+        clock.set(1000);
+        view.advanceTransition();
+        QCOMPARE(notify.count(), 1);
+        QCOMPARE(centreOf(view), QColor(Qt::black));
+    }
+
+    void abortEndsTheTransitionWithoutNotify() {
+        ImageView view;
+        HandClock clock;
+        prepare(view, clock, true);
+        view.show();
+        QSignalSpy notify(&view, &ImageView::Notify);
+        view.setImageFile(m_red);
+        clock.set(300);
+        view.Abort();
+        QVERIFY(!view.transitionPending());
+        QCOMPARE(centreOf(view), kRed);
+        clock.set(2000);
+        view.advanceTransition();
+        QCOMPARE(notify.count(), 0);
+    }
+
+    void realClockEndsTheTransition() {
+        ImageView view;
+        view.resize(64, 48);
+        view.setTransitionsEnabled(true);
+        view.setTransitionEffect(0);
+        view.setTransitionParam1(60); // the shortest transition
+        view.setDisplayMode(kDisplayModeFit);
+        view.show();
+        QSignalSpy notify(&view, &ImageView::Notify);
+        view.setImageFile(m_blue);
+        QVERIFY(notify.wait(5000));
+        QCOMPARE(notify.count(), 1);
+    }
+
+    void moveTakesTwips() {
+        ImageView view;
+        const double dpiX = view.screen()->logicalDotsPerInchX();
+        const double dpiY = view.screen()->logicalDotsPerInchY();
+        view.Move(1440, 720, 2880, 1440);
+        QCOMPARE(view.geometry(), QRect(twipsToPixels(1440, dpiX), twipsToPixels(720, dpiY),
+                                        twipsToPixels(2880, dpiX), twipsToPixels(1440, dpiY)));
+    }
+
+    void aThumbnailStillHoldsAScreenSizedPicture() {
+        ImageView view;
+        HandClock clock;
+        prepare(view, clock, false);
+        view.resize(40, 30);
+        view.show();
+        view.setImageFile(m_large);
+        QCOMPARE(view.LoadResult(), loadresult::Ok);
+        const QSize screen = view.screen()->size();
+        const QImage picture = view.CurrentPicture();
+        QCOMPARE(picture.size(), QSize(1600, 1200).scaled(screen, Qt::KeepAspectRatio));
+        QVERIFY(near(picture.pixel(10, 10), kRed));
+    }
+
+    void currentPictureKeepsTheLastGoodOneAfterAFailure() {
+        ImageView view;
+        HandClock clock;
+        prepare(view, clock, false);
+        view.show();
+        view.setImageFile(m_blue);
+        view.setImageFile(m_dir.filePath(QStringLiteral("gone.png")));
+        QCOMPARE(view.LoadResult(), loadresult::FileNotFound);
+        QCOMPARE(view.CurrentPicture().size(), QSize(40, 30));
+        QCOMPARE(view.CurrentPicture().pixelColor(5, 5), kBlue);
+    }
+
+    void growingTheViewReadsThePictureAgainLarger() {
+        ImageView view;
+        HandClock clock;
+        prepare(view, clock, false);
+        view.resize(40, 30);
+        view.show();
+        view.setImageFile(m_large);
+        view.resize(400, 300);
+        const QImage shot = view.grab().toImage();
+        // Sharp edge between the quarters: the picture was not blown up from 40x30.
+        QVERIFY(near(shot.pixel(197, 100), kRed));
+        QVERIFY(near(shot.pixel(203, 100), kBlue));
+    }
+
+    void mouseEvents() {
+        ImageView view;
+        HandClock clock;
+        prepare(view, clock, false);
+        view.show();
+        QSignalSpy down(&view, &ImageView::MouseDown);
+        QSignalSpy up(&view, &ImageView::MouseUp);
+        QSignalSpy move(&view, &ImageView::MouseMove);
+        QSignalSpy click(&view, &ImageView::Click);
+        QTest::mousePress(&view, Qt::LeftButton, Qt::ShiftModifier, QPoint(10, 20));
+        QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, QPoint(10, 20));
+        QTest::mouseMove(&view, QPoint(30, 40));
+        QTRY_VERIFY(move.count() >= 1);
+        QCOMPARE(down.count(), 1);
+        QCOMPARE(up.count(), 1);
+        QCOMPARE(click.count(), 1);
+        const double dpi = view.screen()->logicalDotsPerInchX();
+        QCOMPARE(down.first().at(0).toInt(), 1); // left button
+        QCOMPARE(down.first().at(1).toInt(), 1); // shift
+        QCOMPARE(down.first().at(2).toInt(), pixelsToTwips(10, dpi));
+        QCOMPARE(down.first().at(3).toInt(), pixelsToTwips(20, dpi));
+    }
+};
+
+QTEST_MAIN(ImageViewTest)
+#include "tst_ImageView.moc"

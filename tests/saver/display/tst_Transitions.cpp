@@ -1,0 +1,142 @@
+#include "Transition.h"
+#include "TransitionCatalogue.h"
+
+#include <QPainter>
+#include <QTest>
+#include <cmath>
+#include <set>
+
+using namespace vantrel;
+
+namespace {
+
+const QSize kSize(160, 90);
+
+QImage outgoing() {
+    QImage image(kSize, QImage::Format_RGB32);
+    for (int y = 0; y < kSize.height(); ++y)
+        for (int x = 0; x < kSize.width(); ++x)
+            image.setPixel(x, y, qRgb(200 + x % 50, y, 20));
+    return image;
+}
+
+QImage incoming() {
+    QImage image(kSize, QImage::Format_RGB32);
+    for (int y = 0; y < kSize.height(); ++y)
+        for (int x = 0; x < kSize.width(); ++x)
+            image.setPixel(x, y, qRgb(10, 60 + (x + y) % 40, 220 - y));
+    return image;
+}
+
+/// Mean difference per channel between two images of the same size.
+double distance(const QImage& a, const QImage& b) {
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                   std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+} // namespace
+
+class TransitionsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void everyNumberIsADistinctEffect() {
+        std::set<std::pair<int, int>> effects;
+        std::set<Family> families;
+        for (int number = 0; number < kEffectCount; ++number) {
+            const EffectSpec spec = effectSpec(number);
+            QVERIFY(spec.variant < variantCount(spec.family));
+            effects.emplace(static_cast<int>(spec.family), spec.variant);
+            families.insert(spec.family);
+        }
+        QCOMPARE(effects.size(), std::size_t(kEffectCount));
+        QVERIFY(families.size() >= 25);
+    }
+
+    void numbersOutsideTheRangeFallBackOnTheFirstEffect() {
+        QCOMPARE(effectSpec(-1), effectSpec(0));
+        QCOMPARE(effectSpec(kEffectCount), effectSpec(0));
+    }
+
+    void frames_data() {
+        QTest::addColumn<int>("number");
+        for (int number = 0; number < kEffectCount; ++number) {
+            const EffectSpec spec = effectSpec(number);
+            QTest::addRow("%d %s %d", number, familyName(spec.family), spec.variant) << number;
+        }
+    }
+
+    void frames() {
+        QFETCH(int, number);
+        const QImage from = outgoing();
+        const QImage to = incoming();
+        QCOMPARE(renderTransitionFrame(number, from, to, 0.0), from);
+        QCOMPARE(renderTransitionFrame(number, from, to, 1.0), to);
+        const QImage middle = renderTransitionFrame(number, from, to, 0.5);
+        QVERIFY2(middle != from && middle != to, "half way shows a mix");
+        const QImage early = renderTransitionFrame(number, from, to, 0.1);
+        const QImage late = renderTransitionFrame(number, from, to, 0.9);
+        QVERIFY2(distance(early, from) < distance(early, to), "early frames look like the old");
+        QVERIFY2(distance(late, to) < distance(late, from), "late frames look like the new");
+    }
+
+    void patternsAreTheSameEveryTime() {
+        for (const int number : {6, 7, 26}) { // random blocks, dissolve, random bars
+            const QImage first = renderTransitionFrame(number, outgoing(), incoming(), 0.4);
+            QCOMPARE(renderTransitionFrame(number, outgoing(), incoming(), 0.4), first);
+        }
+    }
+
+    void easing() {
+        QCOMPARE(easedProgress(-0.5), 0.0);
+        QCOMPARE(easedProgress(0.0), 0.0);
+        QCOMPARE(easedProgress(0.5), 0.5);
+        QCOMPARE(easedProgress(1.0), 1.0);
+        QCOMPARE(easedProgress(3.0), 1.0);
+        QVERIFY(easedProgress(0.1) < 0.1);
+        QVERIFY(easedProgress(0.9) > 0.9);
+        double previous = 0;
+        for (int i = 1; i <= 100; ++i) {
+            const double now = easedProgress(i / 100.0);
+            QVERIFY(now >= previous);
+            previous = now;
+        }
+    }
+
+    void duration_data() {
+        QTest::addColumn<int>("speed");
+        QTest::addColumn<int>("ms");
+        QTest::newRow("the saver's 6") << 6 << 1000;
+        QTest::newRow("twice as fast") << 12 << 500;
+        QTest::newRow("slowest") << 1 << 6000;
+        QTest::newRow("zero means the usual") << 0 << 1000;
+        QTest::newRow("negative means the usual") << -4 << 1000;
+        QTest::newRow("very fast stays visible") << 32767 << 100;
+    }
+
+    void duration() {
+        QFETCH(int, speed);
+        QFETCH(int, ms);
+        QCOMPARE(transitionDurationMs(speed), ms);
+    }
+
+    void framesOfAnotherSizeShowTheEndPicture() {
+        // A transition prepared for one size never reads past the frames of another.
+        const Transition transition(7, QSize(40, 30));
+        QImage target(kSize, QImage::Format_RGB32);
+        QPainter painter(&target);
+        transition.paint(painter, outgoing(), incoming(), 0.5);
+        painter.end();
+        QCOMPARE(target, incoming());
+    }
+};
+
+QTEST_GUILESS_MAIN(TransitionsTest)
+#include "tst_Transitions.moc"

@@ -1,0 +1,127 @@
+#include "PictureDecoder.h"
+#include "ViewGeometry.h"
+
+#include <QTest>
+
+using namespace vantrel;
+
+using Turn = QImageIOHandler::Transformations;
+Q_DECLARE_METATYPE(Turn)
+
+class ViewGeometryTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void fit_data() {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("view");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("wide picture, bars above and below")
+            << QSize(6000, 4000) << QSize(1920, 1080) << QRect(150, 0, 1620, 1080);
+        QTest::newRow("tall picture, bars at the sides")
+            << QSize(1000, 2000) << QSize(800, 600) << QRect(250, 0, 300, 600);
+        QTest::newRow("small picture grows to fit")
+            << QSize(100, 50) << QSize(400, 400) << QRect(0, 100, 400, 200);
+        QTest::newRow("same shape fills the view")
+            << QSize(640, 480) << QSize(320, 240) << QRect(0, 0, 320, 240);
+        QTest::newRow("a sliver keeps one pixel")
+            << QSize(10000, 1) << QSize(100, 100) << QRect(0, 49, 100, 1);
+        QTest::newRow("empty view") << QSize(100, 100) << QSize(0, 0) << QRect();
+        QTest::newRow("empty picture") << QSize() << QSize(100, 100) << QRect();
+    }
+
+    void fit() {
+        QFETCH(QSize, picture);
+        QFETCH(QSize, view);
+        QFETCH(QRect, expected);
+        QCOMPARE(fitRect(picture, view), expected);
+    }
+
+    void twips_data() {
+        QTest::addColumn<int>("twips");
+        QTest::addColumn<double>("dpi");
+        QTest::addColumn<int>("pixels");
+        QTest::newRow("an inch at 96 dpi") << 1440 << 96.0 << 96;
+        QTest::newRow("15 twips are a pixel at 96 dpi") << 15 << 96.0 << 1;
+        QTest::newRow("an inch at 120 dpi") << 1440 << 120.0 << 120;
+        QTest::newRow("the band's 500 twips") << 500 << 96.0 << 33;
+        QTest::newRow("zero") << 0 << 96.0 << 0;
+    }
+
+    void twips() {
+        QFETCH(int, twips);
+        QFETCH(double, dpi);
+        QFETCH(int, pixels);
+        QCOMPARE(twipsToPixels(twips, dpi), pixels);
+        if (twips % 15 == 0 && dpi == 96.0)
+            QCOMPARE(pixelsToTwips(pixels, dpi), twips);
+    }
+
+    void decodeSize_data() {
+        QTest::addColumn<QSize>("stored");
+        QTest::addColumn<Turn>("turn");
+        QTest::addColumn<QSize>("bound");
+        QTest::addColumn<QSize>("expected");
+        const Turn none = QImageIOHandler::TransformationNone;
+        const Turn quarter = QImageIOHandler::TransformationRotate90;
+        const Turn half = QImageIOHandler::TransformationRotate180;
+        QTest::newRow("24 MP into full HD")
+            << QSize(6000, 4000) << none << QSize(1920, 1080) << QSize(1620, 1080);
+        QTest::newRow("turned a quarter: fitted upright, asked for unturned")
+            << QSize(6000, 4000) << quarter << QSize(1920, 1080) << QSize(1080, 720);
+        QTest::newRow("turned half way keeps its sides")
+            << QSize(6000, 4000) << half << QSize(1920, 1080) << QSize(1620, 1080);
+        QTest::newRow("already small enough")
+            << QSize(800, 600) << none << QSize(1920, 1080) << QSize(800, 600);
+        QTest::newRow("no bound") << QSize(6000, 4000) << none << QSize() << QSize(6000, 4000);
+    }
+
+    void decodeSize() {
+        QFETCH(QSize, stored);
+        QFETCH(Turn, turn);
+        QFETCH(QSize, bound);
+        QFETCH(QSize, expected);
+        QCOMPARE(decodeSizeFor(stored, turn, bound), expected);
+    }
+
+    void uprightSizes() {
+        QCOMPARE(uprightSize(QSize(40, 30), QImageIOHandler::TransformationRotate270),
+                 QSize(30, 40));
+        QCOMPARE(uprightSize(QSize(40, 30), QImageIOHandler::TransformationMirror), QSize(40, 30));
+    }
+
+    void memoryLimit() {
+        QVERIFY(!fitsMemory(QSize(50000, 50000), 4, 128LL << 20));
+        QVERIFY(fitsMemory(QSize(4000, 3000), 4, 128LL << 20));
+        QVERIFY(!fitsMemory(QSize(4000, 3000), 8, 64LL << 20));
+    }
+
+    void frameWithoutPictureIsBackground() {
+        const QImage frame = composeFrame(QImage(), QSize(20, 10), Qt::red, kDisplayModeFit);
+        QCOMPARE(frame.size(), QSize(20, 10));
+        QCOMPARE(frame.pixelColor(0, 0), QColor(Qt::red));
+        QCOMPARE(frame.pixelColor(19, 9), QColor(Qt::red));
+    }
+
+    void fittedFrameHasBarsOfTheBackground() {
+        QImage picture(40, 20, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        const QImage frame = composeFrame(picture, QSize(100, 100), Qt::blue, kDisplayModeFit);
+        QCOMPARE(frame.pixelColor(50, 10), QColor(Qt::blue));
+        QCOMPARE(frame.pixelColor(50, 50), QColor(Qt::green));
+        QCOMPARE(frame.pixelColor(0, 30), QColor(Qt::green));
+        QCOMPARE(frame.pixelColor(50, 90), QColor(Qt::blue));
+    }
+
+    void otherModesCentreThePictureAtItsSize() {
+        QImage picture(40, 20, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        const QImage frame = composeFrame(picture, QSize(100, 100), Qt::blue, 0);
+        QCOMPARE(frame.pixelColor(50, 50), QColor(Qt::green));
+        QCOMPARE(frame.pixelColor(20, 50), QColor(Qt::blue));
+        QCOMPARE(frame.pixelColor(30, 40), QColor(Qt::green));
+    }
+};
+
+QTEST_GUILESS_MAIN(ViewGeometryTest)
+#include "tst_ViewGeometry.moc"

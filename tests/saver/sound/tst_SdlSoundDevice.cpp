@@ -1,0 +1,193 @@
+#include "NullSoundDevice.h"
+#include "SdlSoundDevice.h"
+#include "SoundFixtures.h"
+#include "clsSoundManager.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vantrel;
+using namespace vantrel::test;
+
+// The real mixer on SDL's dummy audio driver, which consumes sound at the pace of a card.
+class TestSdlSoundDevice : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    qint64 m_now = 0;
+
+    QString fixture(const QString& name, const QByteArray& contents) {
+        const QString path = m_dir.filePath(name);
+        QDir().mkpath(QFileInfo(path).path());
+        if (!writeFile(path, contents)) {
+            qFatal("cannot write the fixture %s", qPrintable(path));
+        }
+        return path;
+    }
+
+    static qint64 statusOf(SoundDevice& device, StatusItem item) {
+        const StatusReply reply = device.status(item);
+        return reply.result == DeviceResult::Ok ? reply.value : -1;
+    }
+
+    std::unique_ptr<SdlSoundDevice> makeDevice(bool ownClock = false) {
+        auto device =
+            ownClock ? SdlSoundDevice::create([this] { return m_now; }) : SdlSoundDevice::create();
+        if (!device) {
+            qFatal("no audio through the dummy driver");
+        }
+        return device;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void waveReportsItsLengthAndPlaysToItsEnd() {
+        auto device = makeDevice();
+        QCOMPARE(device->open(fixture(QStringLiteral("tone.wav"), sineWav(600))), DeviceResult::Ok);
+        QCOMPARE(statusOf(*device, StatusItem::Length), qint64(600));
+        QCOMPARE(statusOf(*device, StatusItem::Position), qint64(0));
+        QCOMPARE(device->play(), DeviceResult::Ok);
+        QVERIFY(statusOf(*device, StatusItem::Position) < 600);
+        QTRY_COMPARE_WITH_TIMEOUT(statusOf(*device, StatusItem::Position), qint64(600), 10000);
+        QCOMPARE(device->close(), DeviceResult::Ok);
+    }
+
+    // FluidSynth tells neither figure: the length comes from the file, the position from the
+    // clock, and the sound counts as ended when the clock reaches its length, reverb or not.
+    void midiIsTimedByItsTempoMapAndTheClock() {
+        auto device = makeDevice(true);
+        QCOMPARE(device->open(fixture(QStringLiteral("note.mid"), noteMidi(40))), DeviceResult::Ok);
+        QCOMPARE(statusOf(*device, StatusItem::Length), qint64(20000));
+        m_now = 1'000'000;
+        QCOMPARE(device->play(), DeviceResult::Ok);
+        m_now += 7500;
+        QCOMPARE(statusOf(*device, StatusItem::Position), qint64(7500));
+        m_now += 12500;
+        QCOMPARE(statusOf(*device, StatusItem::Position), qint64(20000));
+        m_now += 5000;
+        QCOMPARE(statusOf(*device, StatusItem::Position), qint64(20000));
+    }
+
+    void midiEndsByTheRealClock() {
+        auto device = makeDevice();
+        QCOMPARE(device->open(fixture(QStringLiteral("short.mid"), noteMidi(1))), DeviceResult::Ok);
+        QCOMPARE(device->play(), DeviceResult::Ok);
+        QTRY_COMPARE_WITH_TIMEOUT(statusOf(*device, StatusItem::Position), qint64(500), 10000);
+    }
+
+    void commandsFollowTheOpenSound() {
+        auto device = makeDevice();
+        QCOMPARE(device->play(), DeviceResult::NotOpen);
+        QCOMPARE(device->status(StatusItem::Length).result, DeviceResult::NotOpen);
+        QCOMPARE(device->close(), DeviceResult::NotOpen);
+        const QString tone = fixture(QStringLiteral("tone.wav"), sineWav(300));
+        QCOMPARE(device->open(tone), DeviceResult::Ok);
+        QCOMPARE(device->open(tone), DeviceResult::AlreadyOpen);
+        QCOMPARE(device->close(), DeviceResult::Ok);
+        QCOMPARE(device->status(StatusItem::Position).result, DeviceResult::NotOpen);
+    }
+
+    // Whatever the file holds, the player neither fails nor hangs: the device ends up free,
+    // and the next sound plays.
+    void badSoundIsPassedOver_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("contents");
+        const QByteArray wav = sineWav(300);
+        const QByteArray mid = noteMidi(1);
+        QTest::newRow("zero-byte wave") << "empty.wav" << QByteArray();
+        QTest::newRow("wave header cut short") << "cut-header.wav" << wav.left(20);
+        QTest::newRow("wave data cut short") << "cut-data.wav" << wav.left(100);
+        QTest::newRow("garbage wave") << "garbage.wav" << QByteArray(3000, '\x5A');
+        QTest::newRow("zero-byte MIDI") << "empty.mid" << QByteArray();
+        QTest::newRow("MIDI header cut short") << "cut-header.mid" << mid.left(10);
+        QTest::newRow("MIDI track cut short") << "cut-track.mid" << mid.left(30);
+        QTest::newRow("garbage MIDI") << "garbage.mid" << QByteArray("garbage ").repeated(40);
+        QTest::newRow("missing file") << "" << QByteArray();
+        QTest::newRow("a folder") << "folder.wav/" << QByteArray();
+    }
+
+    void badSoundIsPassedOver() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, contents);
+        QString path = m_dir.filePath(QStringLiteral("nothing-here.wav"));
+        if (name.endsWith(QLatin1Char('/'))) {
+            path = m_dir.filePath(name.chopped(1));
+            QVERIFY(QDir().mkpath(path));
+        } else if (!name.isEmpty()) {
+            path = fixture(QStringLiteral("bad/") + name, contents);
+        }
+        auto* device = makeDevice().release();
+        replaceProcessSoundDevice(std::unique_ptr<SoundDevice>(device));
+        clsSoundManager player;
+        QSignalSpy finished(&player, &clsSoundManager::SoundFinished);
+
+        const auto isFree = [&] {
+            const auto before = finished.count();
+            player.PreviewStatus();
+            return finished.count() > before;
+        };
+
+        player.PlayMIDIorWAV(path);
+        QTRY_VERIFY_WITH_TIMEOUT(isFree(), 10000);
+
+        finished.clear();
+        player.PlayMIDIorWAV(fixture(QStringLiteral("good.wav"), sineWav(5000)));
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(statusOf(*device, StatusItem::Length), qint64(5000));
+        player.StopMIDI();
+        replaceProcessSoundDevice(nullptr);
+    }
+
+    // The path is data for the device, never part of a command: blanks, letters beyond ASCII,
+    // quotes and what would once have read as a command all play.
+    void oddPathsPlay_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("blanks") << QStringLiteral("My Sounds/rain on the roof.wav");
+        QTest::newRow("letters") << QStringLiteral("Klänge/Grüße aus Åre 音楽.wav");
+        QTest::newRow("double quote") << QStringLiteral("say \"hello\".wav");
+        QTest::newRow("command inside") << QStringLiteral("x.wav\" Alias MIDIFile.wav");
+        QTest::newRow("MIDI with blanks and letters") << QStringLiteral("Müsik/ein Ton.mid");
+    }
+
+    void oddPathsPlay() {
+        QFETCH(QString, name);
+        const bool midi = name.endsWith(QLatin1String(".mid"));
+        const QString path = fixture(name, midi ? noteMidi(20) : sineWav(5000));
+        auto* device = makeDevice().release();
+        replaceProcessSoundDevice(std::unique_ptr<SoundDevice>(device));
+        clsSoundManager player;
+        player.PlayMIDIorWAV(path);
+        QCOMPARE(statusOf(*device, StatusItem::Length), midi ? qint64(10000) : qint64(5000));
+        QVERIFY(statusOf(*device, StatusItem::Position) < 5000);
+        replaceProcessSoundDevice(nullptr);
+    }
+
+    // A machine without sound output runs silently: every sound reads as done at once.
+    void noAudioOutputGivesTheSilentDevice() {
+        const QByteArray driver = qgetenv("SDL_AUDIODRIVER");
+        qputenv("SDL_AUDIODRIVER", "no-such-driver");
+        QVERIFY(!SdlSoundDevice::create());
+        auto device = makeSystemSoundDevice();
+        qputenv("SDL_AUDIODRIVER", driver);
+        QVERIFY(dynamic_cast<NullSoundDevice*>(device.get()));
+
+        replaceProcessSoundDevice(std::move(device));
+        clsSoundManager player;
+        QSignalSpy finished(&player, &clsSoundManager::SoundFinished);
+        QSignalSpy busy(&player, &clsSoundManager::DeviceBusy);
+        for (int tick = 0; tick < 3; ++tick) {
+            player.PlayMIDIorWAV(fixture(QStringLiteral("tone.wav"), sineWav(5000)));
+        }
+        player.StopMIDI();
+        QCOMPARE(finished.count(), 3);
+        QCOMPARE(busy.count(), 0);
+        replaceProcessSoundDevice(nullptr);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSdlSoundDevice)
+#include "tst_SdlSoundDevice.moc"
