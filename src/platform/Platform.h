@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace vantrel::platform {
 
@@ -30,6 +32,9 @@ public:
     /// Returns how many were asked.
     virtual int requestClose(const QString& caption) = 0;
 
+    /// The size of another program's window, nothing when there is no such window.
+    virtual std::optional<QSize> windowSize(quintptr window) const = 0;
+
     /// Gives a window of this program the window class that `findTopLevelWindow` looks for.
     virtual void setWindowClass(quintptr window, const QString& windowClass) = 0;
 
@@ -46,6 +51,7 @@ class NullPlatform : public Platform {
 public:
     bool findTopLevelWindow(const QString&, const QString&) const override { return false; }
     int requestClose(const QString&) override { return 0; }
+    std::optional<QSize> windowSize(quintptr) const override { return std::nullopt; }
     void setWindowClass(quintptr, const QString&) override {}
 };
 

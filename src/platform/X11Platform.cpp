@@ -137,6 +137,19 @@ int X11Platform::requestClose(const QString& wanted) {
     return static_cast<int>(windows.size());
 }
 
+std::optional<QSize> X11Platform::windowSize(quintptr window) const {
+    if (window == 0 || window > 0xffffffffu) {
+        return std::nullopt;
+    }
+    const auto cookie = xcb_get_geometry(m_connection, static_cast<xcb_drawable_t>(window));
+    const Reply<xcb_get_geometry_reply_t> reply(
+        xcb_get_geometry_reply(m_connection, cookie, nullptr));
+    if (!reply) {
+        return std::nullopt;
+    }
+    return QSize(reply->width, reply->height);
+}
+
 void X11Platform::setWindowClass(quintptr window, const QString& wantedClass) {
     const QByteArray name = wantedClass.toLocal8Bit();
     const QByteArray value = name + '\0' + name + '\0';

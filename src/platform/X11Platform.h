@@ -17,6 +17,7 @@ public:
 
     bool findTopLevelWindow(const QString& caption, const QString& windowClass) const override;
     int requestClose(const QString& caption) override;
+    std::optional<QSize> windowSize(quintptr window) const override;
     void setWindowClass(quintptr window, const QString& windowClass) override;
 
 private:

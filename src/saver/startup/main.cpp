@@ -1,4 +1,5 @@
 #include "PendingWindows.h"
+#include "ProgramWindows.h"
 #include "QtMessageSink.h"
 #include "Settings.h"
 #include "Startup.h"
@@ -17,10 +18,10 @@ int main(int argc, char* argv[]) {
     vantrel::SettingsStore store;
     const auto platform = vantrel::platform::createPlatform();
 
-    vantrel::PendingWindows pending;
-    vantrel::TracedWindows traced(pending);
+    vantrel::ProgramWindows program(store, *platform);
+    vantrel::TracedWindows traced(program);
     const bool trace = qEnvironmentVariableIsSet("VANTREL_TRACE_STARTUP");
-    vantrel::ModeWindows& windows = trace ? static_cast<vantrel::ModeWindows&>(traced) : pending;
+    vantrel::ModeWindows& windows = trace ? static_cast<vantrel::ModeWindows&>(traced) : program;
 
     const QStringList arguments = QApplication::arguments().mid(1);
     const auto state =

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QImage>
+
+namespace vantrel {
+
+/// The product's pictures, drawn by the program itself so they are crisp at any size.
+
+/// A small stack of photographs: a landscape on top, two more fanned out behind it.
+QImage productPicture(QSize size);
+/// The word mark "Vantrel" with the version's major number.
+QImage productLogo(QSize size);
+
+} // namespace vantrel

@@ -1,0 +1,84 @@
+#include "frmSplash.h"
+
+#include "ProductArt.h"
+#include "Version.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QTimer>
+#include <cmath>
+
+namespace vantrel {
+
+namespace {
+
+int px(int twips, double dpi) {
+    return static_cast<int>(std::lround(twips * dpi / 1440.0));
+}
+
+QLabel* label(QWidget* parent, const QString& text, double points, const QPoint& at,
+              Qt::Alignment alignment) {
+    auto* l = new QLabel(text, parent);
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(points);
+    font.setBold(true);
+    l->setFont(font);
+    l->setAlignment(alignment);
+    l->adjustSize();
+    l->move(at);
+    return l;
+}
+
+QLabel* picture(QWidget* parent, const QImage& image, const QRect& place) {
+    auto* l = new QLabel(parent);
+    l->setPixmap(QPixmap::fromImage(image));
+    l->setGeometry(place);
+    return l;
+}
+
+} // namespace
+
+frmSplash::frmSplash(QWidget* parent)
+    : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    const double dx = logicalDpiX();
+    const double dy = logicalDpiY();
+    const auto rect = [&](int l, int t, int w, int h) {
+        return QRect(px(l, dx), px(t, dy), px(w, dx), px(h, dy));
+    };
+    setFixedSize(px(7290, dx), px(2610, dy));
+    setAutoFillBackground(true);
+    setPalette(QPalette(Qt::white));
+    picture(this, productPicture(rect(0, 0, 2790, 1380).size()), rect(495, 165, 2790, 1380));
+    picture(this, productLogo(rect(0, 0, 2805, 825).size()), rect(3705, 720, 2805, 825));
+    label(this, QStringLiteral("Windows 95/98/NT/ME/2000"), 15.75, rect(2730, 1590, 0, 0).topLeft(),
+          Qt::AlignRight);
+    m_version = label(this, QStringLiteral("Version ") + versionText(), 12,
+                      rect(3840, 1905, 0, 0).topLeft(), Qt::AlignCenter);
+    QTimer::singleShot(kShowMs, this, [this] {
+        m_timeUp = true;
+        accept();
+    });
+}
+
+QString frmSplash::versionCaption() const {
+    return m_version->text();
+}
+
+void frmSplash::showModal() {
+    frmSplash splash;
+    splash.exec();
+}
+
+void frmSplash::reject() {
+    if (m_timeUp) {
+        QDialog::reject();
+    }
+}
+
+void frmSplash::closeEvent(QCloseEvent* event) {
+    if (!m_timeUp) {
+        event->ignore();
+    }
+}
+
+} // namespace vantrel

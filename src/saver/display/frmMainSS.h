@@ -1,0 +1,99 @@
+#pragma once
+
+#include "ListFiles.h"
+
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+namespace vantrel {
+
+class ImageView;
+class Random;
+class SettingsStore;
+struct SaverStartSettings;
+class SoundRotation;
+class TickerLabel;
+class clsSoundManager;
+
+/// The one window of the running saver: the picture view, the quotes and facts band, the lists
+/// read from the data folder and the three timers. Its opening reads everything it needs; the
+/// slide timer drives the show; the fourth input after a picture change ends the program.
+class frmMainSS : public QWidget {
+    Q_OBJECT
+
+public:
+    /// What the saver needs from outside its own window.
+    struct Environment {
+        QString strCmdLine;
+        QString strAppPath;
+        SettingsStore& store;
+        /// Builds a play list from the albums when the list is empty; true when it wrote one.
+        std::function<bool()> firstRunPlayList;
+        /// Ends the program; by default the application's event loops end at once.
+        std::function<void()> endProgram;
+    };
+
+    /// Creates the window hidden and runs its whole opening; a failure in it ends in the
+    /// "SS Load" report.
+    explicit frmMainSS(Environment environment, QWidget* parent = nullptr);
+    ~frmMainSS() override;
+
+    bool blnPreview() const { return m_preview; }
+    /// Shows the window over the whole screen, or as it is in a preview.
+    void showSaver();
+
+    ImageView* imgSS() const { return m_image; }
+    QWidget* frame() const { return m_frame; }
+    TickerLabel* lblScroll() const { return m_label; }
+    const TextList& lstPlayOrder() const { return m_playOrder; }
+    const TextList& lstTrivia() const { return m_trivia; }
+    SoundRotation& soundRotation() const { return *m_rotation; }
+
+    QTimer tmr;
+    QTimer tmrScroll;
+
+public Q_SLOTS:
+    /// One tick of the slide timer: the next picture.
+    void tmrTick();
+    /// One tick of the band: the line moves on, or a new one starts.
+    void tmrScrollTick();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void opening();
+    void setColours(const SaverStartSettings& settings);
+    void readLists();
+    void startSounds();
+    void setUpBand();
+    void placeBand();
+    void ShowNextPicture();
+    void showNewLine();
+    void imgNotify();
+    void registerActivity();
+    QSize screenSize() const;
+
+    Environment m_env;
+    Random& m_random;
+    bool m_preview = false;
+    int m_intActivityCount = 0;
+    int m_lngScrollSpeed = 5;
+    bool m_closing = false;
+
+    ImageView* m_image = nullptr;
+    QWidget* m_frame = nullptr;
+    TickerLabel* m_label = nullptr;
+    TextList m_playOrder;
+    TextList m_lst2;
+    TextList m_trivia;
+    TextList m_sounds;
+    std::unique_ptr<clsSoundManager> m_objSoundMan;
+    std::unique_ptr<SoundRotation> m_rotation;
+};
+
+} // namespace vantrel

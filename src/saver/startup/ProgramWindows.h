@@ -1,0 +1,41 @@
+#pragma once
+
+#include "PendingWindows.h"
+#include "Startup.h"
+
+#include <QTimer>
+#include <memory>
+
+namespace vantrel {
+
+class SettingsStore;
+class frmMainSS;
+
+/// The real windows of each mode: the splash, the saver window full screen or inside a preview
+/// host, and (until it is built) a stand-in for the settings dialog.
+class ProgramWindows final : public ModeWindows {
+public:
+    ProgramWindows(SettingsStore& store, platform::Platform& platform);
+    ~ProgramWindows() override;
+
+    void showSplash() override;
+    void createSaverWindow(const StartupState& state) override;
+    bool embedSaverWindow(qint32 host) override;
+    void showSaverWindow() override;
+    void enableSlideTimer() override;
+    void showSettingsDialog(const StartupState& state) override;
+
+    frmMainSS* saverWindow() const { return m_saver.get(); }
+
+private:
+    void followHost();
+
+    SettingsStore& m_store;
+    platform::Platform& m_platform;
+    std::unique_ptr<frmMainSS> m_saver;
+    PendingWindows m_pending;
+    quintptr m_host = 0;
+    QTimer m_hostWatch;
+};
+
+} // namespace vantrel
