@@ -268,6 +268,17 @@ private Q_SLOTS:
         }
     }
 
+    void ownersFailureIsNotTakenForTheDevices() {
+        connect(m_player.get(), &clsSoundManager::SoundFinished, this,
+                [] { throw Failure(failure::ObjectNotSet); });
+        try {
+            m_player->PlayMIDIorWAV(QStringLiteral("/s.wav"));
+            QFAIL("the handler's failure did not reach the caller");
+        } catch (const Failure& f) {
+            QCOMPARE(f.number(), failure::ObjectNotSet);
+        }
+    }
+
     void brokenCloseDuringRecoveryIsIgnored() {
         m_device->breakingCommand = QStringLiteral("close");
         m_player->PreviewStatus(); // nothing open: both queries are refused and recovered
