@@ -181,6 +181,14 @@ private Q_SLOTS:
         replaceProcessSoundDevice(nullptr);
     }
 
+    void processDeviceIsTheSoundCardMadeOnce() {
+        replaceProcessSoundDevice(nullptr);
+        SoundDevice& device = processSoundDevice();
+        QVERIFY(dynamic_cast<SdlSoundDevice*>(&device));
+        QCOMPARE(&processSoundDevice(), &device);
+        replaceProcessSoundDevice(nullptr);
+    }
+
     // A machine without sound output runs silently: every sound reads as done at once.
     void noAudioOutputGivesTheSilentDevice() {
         const QByteArray driver = qgetenv("SDL_AUDIODRIVER");
