@@ -192,44 +192,61 @@ qint64 toMilliseconds(double micros) {
     return static_cast<qint64>(std::llround(std::min(micros / 1000.0, kMax)));
 }
 
-} // namespace
+struct Header {
+    quint32 tracks;
+    quint16 division;
+};
 
-std::optional<qint64> midiDurationMs(QByteArrayView data) {
-    Reader r(data);
-    if (data.size() < 14 || data.first(4) != QByteArrayView("MThd")) {
+std::optional<Header> readHeader(Reader& r) {
+    if (r.take(4) != QByteArrayView("MThd")) {
         return std::nullopt;
     }
-    r.skip(4);
-    const auto headerLength = r.number(4);
-    const auto format = r.number(2);
+    const auto length = r.number(4);
+    const auto format = r.number(2); // all three formats are timed alike
     const auto tracks = r.number(2);
     const auto division = r.number(2);
-    if (!headerLength || *headerLength < 6 || !format || !tracks || !division ||
-        !r.skip(*headerLength - 6)) {
+    if (!length || *length < 6 || !format || !tracks || !division || !r.skip(*length - 6)) {
         return std::nullopt;
     }
+    return Header{*tracks, static_cast<quint16>(*division)};
+}
+
+// The tracks together: the end of the longest one, and every tempo change of any of them.
+TrackTiming readTracks(Reader& r, quint32 tracks) {
     TrackTiming whole;
     quint32 tracksRead = 0;
-    while (tracksRead < *tracks && r.remaining() >= 8) {
+    while (tracksRead < tracks && r.remaining() >= 8) {
         const QByteArrayView id = r.take(4);
         const QByteArrayView body = r.take(*r.number(4));
         if (id != QByteArrayView("MTrk")) {
             continue; // chunks of unknown kinds are to be passed over
         }
         ++tracksRead;
-        TrackTiming track = readTrack(body);
+        const TrackTiming track = readTrack(body);
         whole.endTick = std::max(whole.endTick, track.endTick);
         whole.tempos.insert(whole.tempos.end(), track.tempos.begin(), track.tempos.end());
     }
-    const auto div = static_cast<quint16>(*division);
-    if (div & 0x8000) {
-        const auto micros = smpteMicros(whole.endTick, div);
-        return micros ? std::optional(toMilliseconds(*micros)) : std::nullopt;
-    }
-    if (div == 0) {
+    return whole;
+}
+
+} // namespace
+
+std::optional<qint64> midiDurationMs(QByteArrayView data) {
+    Reader r(data);
+    const auto header = readHeader(r);
+    if (!header) {
         return std::nullopt;
     }
-    return toMilliseconds(ticksToMicros(whole.endTick, std::move(whole.tempos), div));
+    TrackTiming timing = readTracks(r, header->tracks);
+    if (header->division & 0x8000) {
+        const auto micros = smpteMicros(timing.endTick, header->division);
+        return micros ? std::optional(toMilliseconds(*micros)) : std::nullopt;
+    }
+    if (header->division == 0) {
+        return std::nullopt;
+    }
+    return toMilliseconds(
+        ticksToMicros(timing.endTick, std::move(timing.tempos), header->division));
 }
 
 std::optional<qint64> midiFileDurationMs(const QString& path) {

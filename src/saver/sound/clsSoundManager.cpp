@@ -28,17 +28,15 @@ clsSoundManager::clsSoundManager(QObject* parent) : QObject(parent) {
 }
 
 void clsSoundManager::PlayMIDIorWAV(const QString& SoundToPlay) {
+    bool busy = false;
+    passingOnFailures([&] { busy = deviceIsBusy(); });
+    // The owner's handlers run outside the translation: their failures are their own.
+    if (busy) {
+        Q_EMIT DeviceBusy();
+        return;
+    }
+    Q_EMIT SoundFinished();
     passingOnFailures([&] {
-        const qint64 position = QueryStatus(StatusItem::Position);
-        const qint64 length = QueryStatus(StatusItem::Length);
-        // Asked once more, always: all three queries go out whatever the first two said. A
-        // sound whose length reads 0 (nothing open, or nothing to play) counts as done.
-        const qint64 lengthAgain = QueryStatus(StatusItem::Length);
-        if (position != length && lengthAgain != 0) {
-            Q_EMIT DeviceBusy();
-            return;
-        }
-        Q_EMIT SoundFinished();
         processSoundDevice().close(); // nothing may be open; that is fine
         openAndPlay(SoundToPlay);
     });
@@ -61,6 +59,15 @@ void clsSoundManager::PreviewStatus() {
     if (position == QueryStatus(StatusItem::Length)) {
         Q_EMIT SoundFinished();
     }
+}
+
+bool clsSoundManager::deviceIsBusy() {
+    const qint64 position = QueryStatus(StatusItem::Position);
+    const qint64 length = QueryStatus(StatusItem::Length);
+    // Asked once more, always: all three queries go out whatever the first two said. A sound
+    // whose length reads 0 (nothing open, or nothing to play) counts as done.
+    const qint64 lengthAgain = QueryStatus(StatusItem::Length);
+    return position != length && lengthAgain != 0;
 }
 
 qint64 clsSoundManager::QueryStatus(StatusItem item) {

@@ -43,6 +43,7 @@ Q_SIGNALS:
     void DeviceBusy();
 
 private:
+    bool deviceIsBusy();
     qint64 QueryStatus(StatusItem item);
     void RecoverMciError(DeviceResult code);
     void openAndPlay(const QString& path);

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -94,31 +95,45 @@ private Q_SLOTS:
     // Whatever the file holds, the player neither fails nor hangs: the device ends up free,
     // and the next sound plays.
     void badSoundIsPassedOver_data() {
+        QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("contents");
+        const QString file = QStringLiteral("file");
         const QByteArray wav = sineWav(300);
         const QByteArray mid = noteMidi(1);
-        QTest::newRow("zero-byte wave") << "empty.wav" << QByteArray();
-        QTest::newRow("wave header cut short") << "cut-header.wav" << wav.left(20);
-        QTest::newRow("wave data cut short") << "cut-data.wav" << wav.left(100);
-        QTest::newRow("garbage wave") << "garbage.wav" << QByteArray(3000, '\x5A');
-        QTest::newRow("zero-byte MIDI") << "empty.mid" << QByteArray();
-        QTest::newRow("MIDI header cut short") << "cut-header.mid" << mid.left(10);
-        QTest::newRow("MIDI track cut short") << "cut-track.mid" << mid.left(30);
-        QTest::newRow("garbage MIDI") << "garbage.mid" << QByteArray("garbage ").repeated(40);
-        QTest::newRow("missing file") << "" << QByteArray();
-        QTest::newRow("a folder") << "folder.wav/" << QByteArray();
+        QTest::newRow("zero-byte wave") << file << "empty.wav" << QByteArray();
+        QTest::newRow("wave header cut short") << file << "cut-header.wav" << wav.left(20);
+        QTest::newRow("wave data cut short") << file << "cut-data.wav" << wav.left(100);
+        QTest::newRow("garbage wave") << file << "garbage.wav" << QByteArray(3000, '\x5A');
+        QTest::newRow("zero-byte MIDI") << file << "empty.mid" << QByteArray();
+        QTest::newRow("MIDI header cut short") << file << "cut-header.mid" << mid.left(10);
+        QTest::newRow("MIDI track cut short") << file << "cut-track.mid" << mid.left(30);
+        QTest::newRow("garbage MIDI")
+            << file << "garbage.mid" << QByteArray("garbage ").repeated(40);
+        QTest::newRow("missing file") << "missing"
+                                      << "nothing-here.wav" << QByteArray();
+        QTest::newRow("empty entry") << "empty"
+                                     << "" << QByteArray();
+        QTest::newRow("a folder") << "folder"
+                                  << "folder.wav" << QByteArray();
+        QTest::newRow("a named pipe, no writer") << "pipe"
+                                                 << "pipe.wav" << QByteArray();
     }
 
     void badSoundIsPassedOver() {
+        QFETCH(QString, kind);
         QFETCH(QString, name);
         QFETCH(QByteArray, contents);
-        QString path = m_dir.filePath(QStringLiteral("nothing-here.wav"));
-        if (name.endsWith(QLatin1Char('/'))) {
-            path = m_dir.filePath(name.chopped(1));
-            QVERIFY(QDir().mkpath(path));
-        } else if (!name.isEmpty()) {
+        QString path;
+        if (kind == QLatin1String("file")) {
             path = fixture(QStringLiteral("bad/") + name, contents);
+        } else if (kind != QLatin1String("empty")) {
+            path = m_dir.filePath(name);
+        }
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == QLatin1String("pipe")) {
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
         }
         auto* device = makeDevice().release();
         replaceProcessSoundDevice(std::unique_ptr<SoundDevice>(device));
@@ -163,6 +178,14 @@ private Q_SLOTS:
         player.PlayMIDIorWAV(path);
         QCOMPARE(statusOf(*device, StatusItem::Length), midi ? qint64(10000) : qint64(5000));
         QVERIFY(statusOf(*device, StatusItem::Position) < 5000);
+        replaceProcessSoundDevice(nullptr);
+    }
+
+    void processDeviceIsTheSoundCardMadeOnce() {
+        replaceProcessSoundDevice(nullptr);
+        SoundDevice& device = processSoundDevice();
+        QVERIFY(dynamic_cast<SdlSoundDevice*>(&device));
+        QCOMPARE(&processSoundDevice(), &device);
         replaceProcessSoundDevice(nullptr);
     }
 

@@ -9,14 +9,11 @@ using vantrel::test::RecordingSoundDevice;
 
 namespace {
 
-const QString kClosedStatus[] = {
-    QStringLiteral("status position"), QStringLiteral("close"),
-    QStringLiteral("status length"),   QStringLiteral("close"),
-    QStringLiteral("status length"),   QStringLiteral("close"),
-};
-
+// With nothing open every query is refused, and each refusal is followed by a close.
 QStringList closedStatusQueries() {
-    return {std::begin(kClosedStatus), std::end(kClosedStatus)};
+    const QString close = QStringLiteral("close");
+    return {QStringLiteral("status position"), close, QStringLiteral("status length"), close,
+            QStringLiteral("status length"),   close};
 }
 
 QStringList playingStatusQueries() {
@@ -265,6 +262,17 @@ private Q_SLOTS:
         } catch (const Failure& f) {
             QCOMPARE(f.number(), number);
             QCOMPARE(f.description(), failureDescription(failure::DeviceIoError));
+        }
+    }
+
+    void ownersFailureIsNotTakenForTheDevices() {
+        connect(m_player.get(), &clsSoundManager::SoundFinished, this,
+                [] { throw Failure(failure::ObjectNotSet); });
+        try {
+            m_player->PlayMIDIorWAV(QStringLiteral("/s.wav"));
+            QFAIL("the handler's failure did not reach the caller");
+        } catch (const Failure& f) {
+            QCOMPARE(f.number(), failure::ObjectNotSet);
         }
     }
 
