@@ -18,12 +18,13 @@ constexpr int kSampleRate = 44100;
 constexpr int kChannels = 2;
 constexpr int kChunkSamples = 2048;
 
-// Debian's default General MIDI soundfont first; FluidSynth gives silence, not an error, when
-// the font is missing, so the fallbacks are worth the look.
+// The small General MIDI font first: it loads in some 25 ms, where a large default font can
+// hold the show up for a fifth of a second at every MIDI sound. FluidSynth gives silence, not
+// an error, when the font is missing, so the fallbacks are worth the look.
 constexpr const char* kSoundFonts[] = {
+    "/usr/share/sounds/sf2/TimGM6mb.sf2",
     "/usr/share/sounds/sf3/default-GM.sf3",
     "/usr/share/sounds/sf2/default-GM.sf2",
-    "/usr/share/sounds/sf2/TimGM6mb.sf2",
 };
 
 qint64 steadyMilliseconds() {
