@@ -17,6 +17,19 @@ struct CellOrder {
     std::vector<float> order; ///< row by row, each in [0, 1)
 };
 
+/// The pixels of the view grouped by the level (0 to 255) at which the dissolve shows them.
+struct DissolveOrder {
+    std::vector<quint32> pixels;     ///< pixel indexes (y * width + x), level by level
+    std::vector<quint32> levelStart; ///< 257 entries: where each level's pixels begin
+};
+
+/// How far the dissolve has got in its working frame, so the next frame only adds pixels.
+struct DissolveProgress {
+    int level = -1;
+    qint64 fromKey = 0;
+    qint64 toKey = 0;
+};
+
 /// One effect prepared for one view size: the masks and orders it needs are worked out once
 /// here, so painting a frame only looks them up.
 class Transition {
@@ -35,7 +48,8 @@ private:
     EffectSpec m_spec;
     QSize m_size;
     CellOrder m_cells;
-    std::vector<quint8> m_thresholds; ///< per pixel, for the dissolve
+    DissolveOrder m_dissolve;
+    mutable DissolveProgress m_dissolveProgress;
     mutable QImage m_scratch;
 };
 

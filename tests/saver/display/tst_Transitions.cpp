@@ -94,6 +94,21 @@ private Q_SLOTS:
         }
     }
 
+    void dissolveCarriesOnFromItsLastFrame() {
+        const QImage from = outgoing();
+        const QImage to = incoming();
+        const Transition transition(7, kSize);
+        QImage target(kSize, QImage::Format_RGB32);
+        const auto paintAt = [&](double t) {
+            QPainter painter(&target);
+            transition.paint(painter, from, to, t);
+            painter.end();
+            return target;
+        };
+        for (const double t : {0.2, 0.6, 0.61, 0.3, 0.9})
+            QCOMPARE(paintAt(t), renderTransitionFrame(7, from, to, t));
+    }
+
     void easing() {
         QCOMPARE(easedProgress(-0.5), 0.0);
         QCOMPARE(easedProgress(0.0), 0.0);
