@@ -57,9 +57,9 @@ int main(int argc, char** argv) {
     bench::printFigure("slowest_effect_ms", results.front().first, "ms");
     for (int i = 0; i < 3; ++i) {
         const auto& [ms, number] = results[static_cast<std::size_t>(i)];
-        const EffectSpec spec = effectSpec(number);
+        const EffectChoice choice = effectFor(number);
         std::printf("slow_effect_%d %.2f ms (effect %d, %s %d)\n", i + 1, ms, number,
-                    familyName(spec.family), spec.variant);
+                    familyName(choice.family), choice.variant);
     }
     return 0;
 }

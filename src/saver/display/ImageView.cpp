@@ -215,7 +215,7 @@ void ImageView::startTransition() {
     }
     if (m_outgoing.size() != size())
         m_outgoing = composeFrame(m_outgoingPicture, size(), m_backColor, m_displayMode);
-    if (m_transition.size() != size() || m_transition.spec() != effectSpec(m_effect))
+    if (m_transition.size() != size() || m_transition.choice() != effectFor(m_effect))
         m_transition = Transition(m_effect, size());
     m_durationMs = transitionDurationMs(m_param1);
     m_clock->restart();

@@ -37,7 +37,7 @@ public:
     Transition() = default;
     Transition(int effectNumber, QSize size);
 
-    const EffectSpec& spec() const { return m_spec; }
+    const EffectChoice& choice() const { return m_choice; }
     QSize size() const { return m_size; }
 
     /// Paints the frame at eased progress t (0 shows `from`, 1 shows `to`). Both frames are
@@ -45,7 +45,7 @@ public:
     void paint(QPainter& painter, const QImage& from, const QImage& to, double t) const;
 
 private:
-    EffectSpec m_spec;
+    EffectChoice m_choice;
     QSize m_size;
     CellOrder m_cells;
     DissolveOrder m_dissolve;

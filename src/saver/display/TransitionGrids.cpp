@@ -169,9 +169,9 @@ CellOrder spiralOrder(int variant, QSize size) {
 
 } // namespace
 
-CellOrder cellOrderFor(const EffectSpec& spec, QSize size) {
-    const int v = spec.variant;
-    switch (spec.family) {
+CellOrder cellOrderFor(const EffectChoice& choice, QSize size) {
+    const int v = choice.variant;
+    switch (choice.family) {
     case Family::RandomBlocks: {
         const int columns = std::array{8, 16, 32, 64}[static_cast<std::size_t>(v % 4)];
         const int rows = rowsFor(columns, size);

@@ -56,7 +56,7 @@ void paintDissolve(Stage& s);
 void paintMosaic(Stage& s);
 
 /// The cell grid and order of the families that reveal cells one after another.
-CellOrder cellOrderFor(const EffectSpec& spec, QSize size);
+CellOrder cellOrderFor(const EffectChoice& choice, QSize size);
 
 /// The order in which the dissolve variants show the pixels.
 DissolveOrder dissolveOrderFor(int variant, QSize size);

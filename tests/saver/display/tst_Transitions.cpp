@@ -51,25 +51,25 @@ private Q_SLOTS:
         std::set<std::pair<int, int>> effects;
         std::set<Family> families;
         for (int number = 0; number < kEffectCount; ++number) {
-            const EffectSpec spec = effectSpec(number);
-            QVERIFY(spec.variant < variantCount(spec.family));
-            effects.emplace(static_cast<int>(spec.family), spec.variant);
-            families.insert(spec.family);
+            const EffectChoice choice = effectFor(number);
+            QVERIFY(choice.variant < variantCount(choice.family));
+            effects.emplace(static_cast<int>(choice.family), choice.variant);
+            families.insert(choice.family);
         }
         QCOMPARE(effects.size(), std::size_t(kEffectCount));
         QVERIFY(families.size() >= 25);
     }
 
     void numbersOutsideTheRangeFallBackOnTheFirstEffect() {
-        QCOMPARE(effectSpec(-1), effectSpec(0));
-        QCOMPARE(effectSpec(kEffectCount), effectSpec(0));
+        QCOMPARE(effectFor(-1), effectFor(0));
+        QCOMPARE(effectFor(kEffectCount), effectFor(0));
     }
 
     void frames_data() {
         QTest::addColumn<int>("number");
         for (int number = 0; number < kEffectCount; ++number) {
-            const EffectSpec spec = effectSpec(number);
-            QTest::addRow("%d %s %d", number, familyName(spec.family), spec.variant) << number;
+            const EffectChoice choice = effectFor(number);
+            QTest::addRow("%d %s %d", number, familyName(choice.family), choice.variant) << number;
         }
     }
 
