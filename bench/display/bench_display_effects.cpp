@@ -45,6 +45,7 @@ double frameMs(int number, const QImage& from, const QImage& to, QImage& target)
 
 int main(int argc, char** argv) {
     pinToOneCore();
+    bench::useOffscreenUnlessChosen();
     QGuiApplication app(argc, argv);
     const QSize size(1920, 1080);
     const QImage from = bench::outgoingSample(size);

@@ -12,6 +12,7 @@
 using namespace vantrel;
 
 int main(int argc, char** argv) {
+    bench::useOffscreenUnlessChosen();
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
