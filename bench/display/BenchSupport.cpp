@@ -10,6 +10,11 @@
 
 namespace vantrel::bench {
 
+void useOffscreenUnlessChosen() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 QImage photoLike(QSize size, quint32 seed) {
     QImage image(size, QImage::Format_RGB32);
     QRandomGenerator random(seed);

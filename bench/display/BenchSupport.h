@@ -6,6 +6,9 @@
 
 namespace vantrel::bench {
 
+/// Lets the programs run without a display: Qt's offscreen platform unless one is chosen.
+void useOffscreenUnlessChosen();
+
 /// A photograph-like test picture: smooth gradients with fine noise, different for each seed.
 QImage photoLike(QSize size, quint32 seed);
 

@@ -45,6 +45,7 @@ double frameMs(int number, const QImage& from, const QImage& to, QImage& target)
 
 int main(int argc, char** argv) {
     pinToOneCore();
+    bench::useOffscreenUnlessChosen();
     QGuiApplication app(argc, argv);
     const QSize size(1920, 1080);
     const QImage from = bench::outgoingSample(size);
@@ -57,9 +58,9 @@ int main(int argc, char** argv) {
     bench::printFigure("slowest_effect_ms", results.front().first, "ms");
     for (int i = 0; i < 3; ++i) {
         const auto& [ms, number] = results[static_cast<std::size_t>(i)];
-        const EffectSpec spec = effectSpec(number);
+        const EffectChoice choice = effectFor(number);
         std::printf("slow_effect_%d %.2f ms (effect %d, %s %d)\n", i + 1, ms, number,
-                    familyName(spec.family), spec.variant);
+                    familyName(choice.family), choice.variant);
     }
     return 0;
 }

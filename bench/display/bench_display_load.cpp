@@ -63,6 +63,7 @@ double djpegMs(const QString& path, int eighths) {
 } // namespace
 
 int main(int argc, char** argv) {
+    bench::useOffscreenUnlessChosen();
     QApplication app(argc, argv);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("photo-24mp.jpg"));

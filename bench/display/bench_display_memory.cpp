@@ -11,6 +11,7 @@
 using namespace vantrel;
 
 int main(int argc, char** argv) {
+    bench::useOffscreenUnlessChosen();
     QApplication app(argc, argv);
     QTemporaryDir folder;
     QStringList paths;

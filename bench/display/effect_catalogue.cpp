@@ -12,6 +12,7 @@
 using namespace vantrel;
 
 int main(int argc, char** argv) {
+    bench::useOffscreenUnlessChosen();
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
@@ -30,12 +31,12 @@ int main(int argc, char** argv) {
     const QImage from = bench::outgoingSample(size);
     const QImage to = bench::incomingSample(size);
     for (int number = 0; number < kEffectCount; ++number) {
-        const EffectSpec spec = effectSpec(number);
+        const EffectChoice choice = effectFor(number);
         for (const double t : {0.25, 0.5, 0.75}) {
             const QString name = QStringLiteral("%1-%2-%3-t%4.png")
                                      .arg(number, 3, 10, QLatin1Char('0'))
-                                     .arg(QString::fromLatin1(familyName(spec.family)))
-                                     .arg(spec.variant)
+                                     .arg(QString::fromLatin1(familyName(choice.family)))
+                                     .arg(choice.variant)
                                      .arg(qRound(t * 100), 3, 10, QLatin1Char('0'));
             if (!renderTransitionFrame(number, from, to, t).save(folder.filePath(name)))
                 return 1;

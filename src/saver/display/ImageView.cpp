@@ -116,21 +116,32 @@ void ImageView::advanceTransition() {
 
 void ImageView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    if (m_running) {
-        m_transition.paint(painter, m_outgoing, m_frame, easedProgress(progress()));
-    } else if (m_frame.size() == size()) {
-        painter.drawImage(0, 0, m_frame);
-    } else {
-        painter.fillRect(rect(), m_backColor);
+    if (m_frame.size() != frameSize())
+        recompose(); // the screen's pixel ratio changed under us
+    const bool scaled = frameSize() != size();
+    if (!m_running) {
+        painter.drawImage(QRect(rect()), m_frame);
+        return;
     }
+    if (!scaled) {
+        m_transition.paint(painter, m_outgoing, m_frame, easedProgress(progress()));
+        return;
+    }
+    // On a high-density screen the effect works in device pixels, then goes up in one piece.
+    if (m_paintBuffer.size() != frameSize())
+        m_paintBuffer = QImage(frameSize(), QImage::Format_RGB32);
+    QPainter buffer(&m_paintBuffer);
+    m_transition.paint(buffer, m_outgoing, m_frame, easedProgress(progress()));
+    buffer.end();
+    painter.drawImage(QRect(rect()), m_paintBuffer);
 }
 
 void ImageView::resizeEvent(QResizeEvent*) {
     reloadLargerIfNeeded();
     recompose();
     if (m_running) {
-        m_outgoing = composeFrame(m_outgoingPicture, size(), m_backColor, m_displayMode);
-        m_transition = Transition(m_effect, size());
+        m_outgoing = composeFrame(m_outgoingPicture, frameSize(), m_backColor, m_displayMode);
+        m_transition = Transition(m_effect, frameSize());
     }
 }
 
@@ -159,13 +170,18 @@ void ImageView::mouseReleaseEvent(QMouseEvent* event) {
 QSize ImageView::decodeBound() const {
     // Before the first Move the view's size means nothing yet; the screen bounds what it can show.
     if (testAttribute(Qt::WA_Resized) && !size().isEmpty())
-        return size();
+        return frameSize();
     return screenSize();
+}
+
+QSize ImageView::frameSize() const {
+    return (QSizeF(size()) * devicePixelRatioF()).toSize();
 }
 
 QSize ImageView::screenSize() const {
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    return s ? s->size() : QSize(1920, 1080);
+    const QSize logical = s ? s->size() : QSize(1920, 1080);
+    return (QSizeF(logical) * devicePixelRatioF()).toSize();
 }
 
 double ImageView::progress() const {
@@ -175,7 +191,7 @@ double ImageView::progress() const {
 QImage ImageView::frameOnShow() const {
     if (!m_running)
         return m_frame;
-    QImage frame(size(), QImage::Format_RGB32);
+    QImage frame(frameSize(), QImage::Format_RGB32);
     QPainter painter(&frame);
     m_transition.paint(painter, m_outgoing, m_frame, easedProgress(progress()));
     return frame;
@@ -197,14 +213,14 @@ void ImageView::load(const QString& path) {
 void ImageView::reloadLargerIfNeeded() {
     if (m_picture.isNull() || !m_pictureReduced || m_displayMode != kDisplayModeFit)
         return;
-    const QSize needed = fitRect(m_pictureFullSize, size()).size();
+    const QSize needed = fitRect(m_pictureFullSize, frameSize()).size();
     if (needed.width() > m_picture.width() || needed.height() > m_picture.height())
         load(m_imageFile);
 }
 
 void ImageView::recompose() {
-    m_frame =
-        size().isEmpty() ? QImage() : composeFrame(m_picture, size(), m_backColor, m_displayMode);
+    m_frame = size().isEmpty() ? QImage()
+                               : composeFrame(m_picture, frameSize(), m_backColor, m_displayMode);
 }
 
 void ImageView::startTransition() {
@@ -213,10 +229,10 @@ void ImageView::startTransition() {
         finishTransition(true);
         return;
     }
-    if (m_outgoing.size() != size())
-        m_outgoing = composeFrame(m_outgoingPicture, size(), m_backColor, m_displayMode);
-    if (m_transition.size() != size() || m_transition.spec() != effectSpec(m_effect))
-        m_transition = Transition(m_effect, size());
+    if (m_outgoing.size() != frameSize())
+        m_outgoing = composeFrame(m_outgoingPicture, frameSize(), m_backColor, m_displayMode);
+    if (m_transition.size() != frameSize() || m_transition.choice() != effectFor(m_effect))
+        m_transition = Transition(m_effect, frameSize());
     m_durationMs = transitionDurationMs(m_param1);
     m_clock->restart();
     m_running = true;

@@ -89,6 +89,7 @@ protected:
 
 private:
     QSize decodeBound() const;
+    QSize frameSize() const;
     QSize screenSize() const;
     double progress() const;
     QImage frameOnShow() const;
@@ -116,6 +117,7 @@ private:
     mutable bool m_lastGoodReduced = false;
     QImage m_frame;           ///< the frame being brought in or on show
     QImage m_outgoing;        ///< the frame being replaced, while a transition is due
+    QImage m_paintBuffer;     ///< effect frames on high-density screens
     QImage m_outgoingPicture; ///< the picture it shows, to lay it out again at another size
 
     Transition m_transition;

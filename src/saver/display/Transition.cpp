@@ -66,10 +66,10 @@ void paintFamily(Stage& s, Family family) {
 } // namespace
 
 Transition::Transition(int effectNumber, QSize size)
-    : m_spec(effectSpec(effectNumber)), m_size(size),
-      m_cells(painters::cellOrderFor(m_spec, size)) {
-    if (m_spec.family == Family::Dissolve)
-        m_thresholds = painters::dissolveThresholds(m_spec.variant, size);
+    : m_choice(effectFor(effectNumber)), m_size(size),
+      m_cells(painters::cellOrderFor(m_choice, size)) {
+    if (m_choice.family == Family::Dissolve)
+        m_dissolve = painters::dissolveOrderFor(m_choice.variant, size);
 }
 
 void Transition::paint(QPainter& painter, const QImage& from, const QImage& to, double t) const {
@@ -82,8 +82,9 @@ void Transition::paint(QPainter& painter, const QImage& from, const QImage& to, 
         return;
     }
     painter.save();
-    Stage stage{painter, from, to, t, m_spec.variant, m_cells, m_thresholds, m_scratch};
-    paintFamily(stage, m_spec.family);
+    Stage stage{painter,  from, to, t, m_choice.variant, m_cells, m_dissolve, m_dissolveProgress,
+                m_scratch};
+    paintFamily(stage, m_choice.family);
     painter.restore();
 }
 

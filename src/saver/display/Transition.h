@@ -17,6 +17,19 @@ struct CellOrder {
     std::vector<float> order; ///< row by row, each in [0, 1)
 };
 
+/// The pixels of the view grouped by the level (0 to 255) at which the dissolve shows them.
+struct DissolveOrder {
+    std::vector<quint32> pixels;     ///< pixel indexes (y * width + x), level by level
+    std::vector<quint32> levelStart; ///< 257 entries: where each level's pixels begin
+};
+
+/// How far the dissolve has got in its working frame, so the next frame only adds pixels.
+struct DissolveProgress {
+    int level = -1;
+    qint64 fromKey = 0;
+    qint64 toKey = 0;
+};
+
 /// One effect prepared for one view size: the masks and orders it needs are worked out once
 /// here, so painting a frame only looks them up.
 class Transition {
@@ -24,7 +37,7 @@ public:
     Transition() = default;
     Transition(int effectNumber, QSize size);
 
-    const EffectSpec& spec() const { return m_spec; }
+    const EffectChoice& choice() const { return m_choice; }
     QSize size() const { return m_size; }
 
     /// Paints the frame at eased progress t (0 shows `from`, 1 shows `to`). Both frames are
@@ -32,10 +45,11 @@ public:
     void paint(QPainter& painter, const QImage& from, const QImage& to, double t) const;
 
 private:
-    EffectSpec m_spec;
+    EffectChoice m_choice;
     QSize m_size;
     CellOrder m_cells;
-    std::vector<quint8> m_thresholds; ///< per pixel, for the dissolve
+    DissolveOrder m_dissolve;
+    mutable DissolveProgress m_dissolveProgress;
     mutable QImage m_scratch;
 };
 

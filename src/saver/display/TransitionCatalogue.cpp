@@ -50,8 +50,8 @@ const FamilyInfo& info(Family family) {
 
 // Deals the variants out round by round, one family after another, so neighbouring numbers
 // look different and every family turns up all over the range.
-std::vector<EffectSpec> dealEffects() {
-    std::vector<EffectSpec> effects;
+std::vector<EffectChoice> dealEffects() {
+    std::vector<EffectChoice> effects;
     for (int round = 0; effects.size() < kEffectCount; ++round) {
         for (const FamilyInfo& f : kFamilies) {
             if (round < f.variants && effects.size() < kEffectCount)
@@ -71,8 +71,8 @@ const char* familyName(Family family) {
     return info(family).name;
 }
 
-EffectSpec effectSpec(int number) {
-    static const std::vector<EffectSpec> effects = dealEffects();
+EffectChoice effectFor(int number) {
+    static const std::vector<EffectChoice> effects = dealEffects();
     if (number < 0 || number > kLastEffect)
         number = 0;
     return effects[static_cast<std::size_t>(number)];

@@ -43,11 +43,11 @@ inline constexpr int kLastEffect = 113;
 inline constexpr int kEffectCount = kLastEffect + 1;
 
 /// One numbered effect: its family and which of the family's variants.
-struct EffectSpec {
+struct EffectChoice {
     Family family = Family::Wipe;
     int variant = 0;
 
-    friend bool operator==(const EffectSpec&, const EffectSpec&) = default;
+    friend bool operator==(const EffectChoice&, const EffectChoice&) = default;
 };
 
 /// How many variants a family has.
@@ -57,7 +57,7 @@ int variantCount(Family family);
 const char* familyName(Family family);
 
 /// The effect that a number stands for.
-EffectSpec effectSpec(int number);
+EffectChoice effectFor(int number);
 
 /// Progress eased in and out, from the linear share of the transition's length; clamped to [0, 1].
 double easedProgress(double linear);

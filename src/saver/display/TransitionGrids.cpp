@@ -169,9 +169,9 @@ CellOrder spiralOrder(int variant, QSize size) {
 
 } // namespace
 
-CellOrder cellOrderFor(const EffectSpec& spec, QSize size) {
-    const int v = spec.variant;
-    switch (spec.family) {
+CellOrder cellOrderFor(const EffectChoice& choice, QSize size) {
+    const int v = choice.variant;
+    switch (choice.family) {
     case Family::RandomBlocks: {
         const int columns = std::array{8, 16, 32, 64}[static_cast<std::size_t>(v % 4)];
         const int rows = rowsFor(columns, size);
@@ -199,7 +199,9 @@ CellOrder cellOrderFor(const EffectSpec& spec, QSize size) {
     }
 }
 
-std::vector<quint8> dissolveThresholds(int variant, QSize size) {
+DissolveOrder dissolveOrderFor(int variant, QSize size) {
+    // Random levels per block of grain x grain pixels, then the pixels sorted by level
+    // (a counting sort) so each frame visits only the pixels it newly shows.
     const int grain = 1 << std::clamp(variant, 0, 2);
     const int columns = (size.width() + grain - 1) / grain;
     const int rows = (size.height() + grain - 1) / grain;
@@ -211,13 +213,21 @@ std::vector<quint8> dissolveThresholds(int variant, QSize size) {
             bits = random.generate();
         blocks[i] = static_cast<quint8>(bits >> (8 * (i % 4)));
     }
-    std::vector<quint8> thresholds(static_cast<std::size_t>(size.width()) *
-                                   static_cast<std::size_t>(size.height()));
+    const auto levelAt = [&](int x, int y) {
+        return blocks[static_cast<std::size_t>((y / grain) * columns + x / grain)];
+    };
+    DissolveOrder order;
+    order.levelStart.assign(257, 0);
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x)
-            thresholds[static_cast<std::size_t>(y * size.width() + x)] =
-                blocks[static_cast<std::size_t>((y / grain) * columns + x / grain)];
-    return thresholds;
+            ++order.levelStart[levelAt(x, y) + 1u];
+    std::partial_sum(order.levelStart.begin(), order.levelStart.end(), order.levelStart.begin());
+    std::vector<quint32> next(order.levelStart.begin(), order.levelStart.end() - 1);
+    order.pixels.resize(order.levelStart.back());
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            order.pixels[next[levelAt(x, y)]++] = static_cast<quint32>(y * size.width() + x);
+    return order;
 }
 
 void paintBlinds(Stage& s, Qt::Orientation orientation) {
@@ -268,18 +278,27 @@ void paintCells(Stage& s) {
 }
 
 void paintDissolve(Stage& s) {
-    if (s.scratch.size() != s.from.size() || s.scratch.format() != QImage::Format_RGB32)
-        s.scratch = QImage(s.from.size(), QImage::Format_RGB32);
-    const auto level = static_cast<int>(s.t * 256.0);
-    const int width = s.width();
-    for (int y = 0; y < s.height(); ++y) {
-        const auto* from = reinterpret_cast<const QRgb*>(s.from.constScanLine(y));
-        const auto* to = reinterpret_cast<const QRgb*>(s.to.constScanLine(y));
-        const quint8* threshold = s.thresholds.data() + static_cast<std::size_t>(y) * width;
-        auto* out = reinterpret_cast<QRgb*>(s.scratch.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            out[x] = threshold[x] < level ? to[x] : from[x];
+    // The working frame carries on from the last frame while the progress only grows, as it
+    // does on screen; anything else starts it again from the old picture.
+    const QImage to =
+        s.to.format() == QImage::Format_RGB32 ? s.to : s.to.convertToFormat(QImage::Format_RGB32);
+    const int level = std::clamp(static_cast<int>(s.t * 256.0), 0, 256);
+    DissolveProgress& done = s.dissolveProgress;
+    if (s.scratch.size() != s.from.size() || done.fromKey != s.from.cacheKey() ||
+        done.toKey != s.to.cacheKey() || level < done.level) {
+        s.scratch = s.from.convertToFormat(QImage::Format_RGB32);
+        done = {0, s.from.cacheKey(), s.to.cacheKey()};
     }
+    // 32-bit scan lines hold no padding, so a pixel index addresses both images directly.
+    const auto* source = reinterpret_cast<const QRgb*>(to.constBits());
+    auto* target = reinterpret_cast<QRgb*>(s.scratch.bits());
+    const quint32* pixels = s.dissolve.pixels.data();
+    const auto first = s.dissolve.levelStart[static_cast<std::size_t>(done.level)];
+    const auto last = s.dissolve.levelStart[static_cast<std::size_t>(level)];
+    for (quint32 i = first; i < last; ++i)
+        target[pixels[i]] = source[pixels[i]];
+    done.level = level;
+    done.fromKey = s.from.cacheKey();
     s.painter.drawImage(0, 0, s.scratch);
 }
 
@@ -296,7 +315,7 @@ void paintMosaic(Stage& s) {
         return;
     }
     const QSize small((s.width() + block - 1) / block, (s.height() + block - 1) / block);
-    const QImage coarse = source.scaled(small, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const QImage coarse = source.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     s.painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     s.painter.drawImage(QRect(0, 0, small.width() * block, small.height() * block), coarse);
 }

@@ -16,7 +16,8 @@ struct Stage {
     double t;
     int variant;
     const CellOrder& cells;
-    const std::vector<quint8>& thresholds;
+    const DissolveOrder& dissolve;
+    DissolveProgress& dissolveProgress;
     QImage& scratch;
 
     int width() const { return from.width(); }
@@ -55,9 +56,9 @@ void paintDissolve(Stage& s);
 void paintMosaic(Stage& s);
 
 /// The cell grid and order of the families that reveal cells one after another.
-CellOrder cellOrderFor(const EffectSpec& spec, QSize size);
+CellOrder cellOrderFor(const EffectChoice& choice, QSize size);
 
-/// Per-pixel thresholds of the dissolve variants.
-std::vector<quint8> dissolveThresholds(int variant, QSize size);
+/// The order in which the dissolve variants show the pixels.
+DissolveOrder dissolveOrderFor(int variant, QSize size);
 
 } // namespace vantrel::painters

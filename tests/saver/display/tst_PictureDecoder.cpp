@@ -103,6 +103,14 @@ private Q_SLOTS:
         QVERIFY(near(picture.image.pixel(56, 40), QColor(30, 30, 220)));
     }
 
+    void contentDecidesTheFormatNotTheName() {
+        const QString file = path(QStringLiteral("really-a-png.jpg"));
+        QVERIFY(writeImage(sampleImage(), file, "png"));
+        const DecodedPicture picture = decodePicture(file, {});
+        QCOMPARE(picture.loadResult, loadresult::Ok);
+        QCOMPARE(picture.image.size(), QSize(64, 48));
+    }
+
     void gifShowsItsFirstFrame() {
         const DecodedPicture picture =
             decodePicture(kData + QStringLiteral("/two-frame-gif-shows-first-frame.gif"), {});

@@ -51,25 +51,25 @@ private Q_SLOTS:
         std::set<std::pair<int, int>> effects;
         std::set<Family> families;
         for (int number = 0; number < kEffectCount; ++number) {
-            const EffectSpec spec = effectSpec(number);
-            QVERIFY(spec.variant < variantCount(spec.family));
-            effects.emplace(static_cast<int>(spec.family), spec.variant);
-            families.insert(spec.family);
+            const EffectChoice choice = effectFor(number);
+            QVERIFY(choice.variant < variantCount(choice.family));
+            effects.emplace(static_cast<int>(choice.family), choice.variant);
+            families.insert(choice.family);
         }
         QCOMPARE(effects.size(), std::size_t(kEffectCount));
         QVERIFY(families.size() >= 25);
     }
 
     void numbersOutsideTheRangeFallBackOnTheFirstEffect() {
-        QCOMPARE(effectSpec(-1), effectSpec(0));
-        QCOMPARE(effectSpec(kEffectCount), effectSpec(0));
+        QCOMPARE(effectFor(-1), effectFor(0));
+        QCOMPARE(effectFor(kEffectCount), effectFor(0));
     }
 
     void frames_data() {
         QTest::addColumn<int>("number");
         for (int number = 0; number < kEffectCount; ++number) {
-            const EffectSpec spec = effectSpec(number);
-            QTest::addRow("%d %s %d", number, familyName(spec.family), spec.variant) << number;
+            const EffectChoice choice = effectFor(number);
+            QTest::addRow("%d %s %d", number, familyName(choice.family), choice.variant) << number;
         }
     }
 
@@ -92,6 +92,21 @@ private Q_SLOTS:
             const QImage first = renderTransitionFrame(number, outgoing(), incoming(), 0.4);
             QCOMPARE(renderTransitionFrame(number, outgoing(), incoming(), 0.4), first);
         }
+    }
+
+    void dissolveCarriesOnFromItsLastFrame() {
+        const QImage from = outgoing();
+        const QImage to = incoming();
+        const Transition transition(7, kSize);
+        QImage target(kSize, QImage::Format_RGB32);
+        const auto paintAt = [&](double t) {
+            QPainter painter(&target);
+            transition.paint(painter, from, to, t);
+            painter.end();
+            return target;
+        };
+        for (const double t : {0.2, 0.6, 0.61, 0.3, 0.9})
+            QCOMPARE(paintAt(t), renderTransitionFrame(7, from, to, t));
     }
 
     void easing() {
