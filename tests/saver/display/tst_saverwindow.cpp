@@ -1,0 +1,279 @@
+#include "ImageView.h"
+#include "RecordingSoundDevice.h"
+#include "SaverFixture.h"
+#include "SoundRotation.h"
+#include "TestSupport.h"
+#include "TickerLabel.h"
+#include "frmMainSS.h"
+
+#include <QtTest>
+
+using namespace vantrel;
+using namespace vantrel::test;
+
+class TestSaverWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<SaverFixture> m_fixture;
+    RecordingSoundDevice* m_sound = nullptr;
+    int m_ended = 0;
+
+    std::unique_ptr<frmMainSS> open(const QString& commandLine = QStringLiteral("/s")) {
+        return std::make_unique<frmMainSS>(frmMainSS::Environment{
+            commandLine, m_fixture->data, *m_fixture->store, {}, [this] { ++m_ended; }});
+    }
+    void set(Setting setting, const QString& value) { m_fixture->store->write(setting, value); }
+    QStringList threePictures() {
+        return {m_fixture->picture(QStringLiteral("a.png"), Qt::red),
+                m_fixture->picture(QStringLiteral("b.png"), Qt::green),
+                m_fixture->picture(QStringLiteral("c.png"), Qt::blue)};
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_fixture = std::make_unique<SaverFixture>();
+        auto device = std::make_unique<RecordingSoundDevice>();
+        m_sound = device.get();
+        replaceProcessSoundDevice(std::move(device));
+        m_ended = 0;
+    }
+
+    void picturesComeInOrder() {
+        const QStringList pictures = threePictures();
+        m_fixture->playList(pictures);
+        set(Setting::TransEffect, QStringLiteral("1"));
+        const auto saver = open();
+        QStringList shown;
+        for (int i = 0; i < 4; ++i) {
+            saver->tmrTick();
+            shown.append(saver->imgSS()->ImageFile());
+            QCOMPARE(saver->imgSS()->LoadResult(), qint16(0));
+            QVERIFY(saver->tmr.isActive()); // transitions off: the timer runs on at once
+        }
+        QCOMPARE(shown, (QStringList{pictures[0], pictures[1], pictures[2], pictures[0]}));
+        const int effect = saver->imgSS()->TransitionEffect();
+        QVERIFY(effect != 84 && effect != 86 && effect != 92 && effect != 101);
+        QCOMPARE(saver->imgSS()->TransitionParam1(), qint16(6));
+        QCOMPARE(saver->imgSS()->DisplayMode(), 4);
+    }
+
+    void failedPictureLeavesTheListAndTheFile() {
+        QStringList pictures = threePictures();
+        pictures.insert(1, m_fixture->data + QStringLiteral("/gone.jpg"));
+        m_fixture->playList(pictures);
+        set(Setting::TransEffect, QStringLiteral("1"));
+        const auto saver = open();
+        saver->tmrTick();
+        saver->tmrTick(); // the missing one
+        const QStringList rest{pictures[0], pictures[2], pictures[3]};
+        QCOMPARE(saver->lstPlayOrder().entries, rest);
+        QCOMPARE(m_fixture->playListOnDisk(), rest);
+        saver->tmrTick();
+        QCOMPARE(saver->imgSS()->ImageFile(), pictures[0]); // in order: from the top again
+    }
+
+    void onlyBrokenPicturesEndOnTheBackgroundWithoutSpinning() {
+        QFile text(m_fixture->data + QStringLiteral("/text.jpg"));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("not a picture");
+        text.close();
+        m_fixture->playList({text.fileName(), m_fixture->data + QStringLiteral("/gone.png")});
+        const auto saver = open(); // transitions on
+        saver->show();
+        for (int i = 0; i < 3; ++i) {
+            saver->tmrTick();
+            QTRY_VERIFY(saver->tmr.isActive()); // Notify follows even a failed load
+        }
+        QCOMPARE(saver->lstPlayOrder().count(), 0);
+        QCOMPARE(m_fixture->playListOnDisk(), QStringList());
+        QCOMPARE(saver->imgSS()->ImageFile(), QString());
+        QCOMPARE(saver->tmr.interval(), 2000);
+    }
+
+    void pauseIsReadAtEveryTick_data() {
+        QTest::addColumn<QString>("pause");
+        QTest::addColumn<int>("interval");
+        QTest::newRow("five") << "5" << 5000;
+        QTest::newRow("2.9") << "2.9" << 2000;
+        QTest::newRow("words") << "soon" << 2000;
+    }
+    void pauseIsReadAtEveryTick() {
+        QFETCH(QString, pause);
+        QFETCH(int, interval);
+        m_fixture->playList(threePictures());
+        set(Setting::TransEffect, QStringLiteral("1"));
+        const auto saver = open();
+        saver->tmrTick();
+        set(Setting::Pause, pause);
+        saver->tmrTick();
+        QCOMPARE(saver->tmr.interval(), interval);
+    }
+
+    void randomOrderReachesEveryPicture() {
+        const QStringList pictures = threePictures().mid(0, 2);
+        m_fixture->playList(pictures);
+        set(Setting::TransEffect, QStringLiteral("1"));
+        set(Setting::Random, QStringLiteral("1"));
+        const auto saver = open();
+        QSet<QString> shown;
+        for (int i = 0; i < 60; ++i) {
+            saver->tmrTick();
+            shown.insert(saver->imgSS()->ImageFile());
+        }
+        QCOMPARE(shown.size(), 2);
+    }
+
+    void fourthInputAfterAPictureChangeEndsTheSaver() {
+        m_fixture->playList(threePictures());
+        set(Setting::TransEffect, QStringLiteral("1"));
+        const auto saver = open();
+        saver->show();
+        QVERIFY(QTest::qWaitForWindowExposed(saver.get()));
+        saver->tmrTick();
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(saver.get(), Qt::Key_A);
+        }
+        saver->tmrTick(); // a picture change starts the count again
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(saver.get(), Qt::Key_Space);
+        }
+        QCOMPARE(m_ended, 0);
+        QTest::mousePress(saver->imgSS(), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(m_ended, 1);
+    }
+
+    void mouseOverTheBandDoesNotCount() {
+        m_fixture->playList(threePictures());
+        m_fixture->trivia("A fact.\r\n");
+        set(Setting::TransEffect, QStringLiteral("1"));
+        const auto saver = open();
+        saver->resize(400, 300);
+        saver->show();
+        saver->tmrTick();
+        QVERIFY(saver->frame()->isVisible());
+        for (int i = 0; i < 10; ++i) {
+            QTest::mouseMove(saver->frame(), QPoint(10 + i, 5));
+            QTest::mouseClick(saver->frame(), Qt::LeftButton);
+        }
+        QCOMPARE(m_ended, 0);
+    }
+
+    void previewShowsOneRandomPictureAndNeverEnds() {
+        const QStringList pictures = threePictures();
+        m_fixture->playList(pictures);
+        const auto saver = open(QStringLiteral("/p 4711"));
+        QVERIFY(saver->blnPreview());
+        QCOMPARE(saver->windowTitle(), QStringLiteral("Preview"));
+        saver->tmrTick();
+        QVERIFY(pictures.contains(saver->imgSS()->ImageFile()));
+        QVERIFY(!saver->imgSS()->TransitionsEnabled());
+        QVERIFY(!saver->tmr.isActive()); // one picture, and the show stops
+        for (int i = 0; i < 8; ++i) {
+            QTest::keyClick(saver.get(), Qt::Key_A);
+        }
+        QCOMPARE(m_ended, 0);
+        QVERIFY(m_sound->commands.isEmpty()); // no sound in a preview
+    }
+
+    void bandFollowsTheSettings_data() {
+        QTest::addColumn<QString>("fullScreen");
+        QTest::addColumn<QByteArray>("trivia");
+        QTest::addColumn<bool>("band");
+        QTest::addColumn<bool>("roomLeft");
+        QTest::newRow("on") << "1" << QByteArray("One.\r\n") << true << true;
+        QTest::newRow("off") << "0" << QByteArray("One.\r\n") << false << false;
+        QTest::newRow("2: no band, room left") << "2" << QByteArray("One.\r\n") << false << true;
+        QTest::newRow("no lines") << "1" << QByteArray() << false << true;
+    }
+    void bandFollowsTheSettings() {
+        QFETCH(QString, fullScreen);
+        QFETCH(QByteArray, trivia);
+        QFETCH(bool, band);
+        QFETCH(bool, roomLeft);
+        m_fixture->playList(threePictures());
+        m_fixture->trivia(trivia);
+        set(Setting::FullScreen, fullScreen);
+        const auto saver = open();
+        saver->show();
+        saver->tmrTick();
+        QCOMPARE(saver->frame()->isVisible(), band);
+        QCOMPARE(saver->tmrScroll.isActive(), band);
+        const int screenHeight = saver->screen()->geometry().height();
+        QCOMPARE(saver->imgSS()->height() < screenHeight, roomLeft);
+    }
+
+    void bandScrollsAndTakesItsColours() {
+        m_fixture->trivia("The first line of the band.\r\n");
+        set(Setting::ScrollSpeed, QStringLiteral("7"));
+        set(Setting::BackColor, QStringLiteral("255"));
+        set(Setting::TriviaBackColor, QStringLiteral("65280"));
+        set(Setting::TriviaTextColor, QStringLiteral("16711680"));
+        const auto saver = open();
+        TickerLabel* label = saver->lblScroll();
+        QCOMPARE(saver->palette().color(QPalette::Window), QColor(Qt::red));
+        QCOMPARE(saver->frame()->palette().color(QPalette::Window), QColor(Qt::green));
+        QCOMPARE(label->TextBackColor(), QColor(Qt::green));
+        const int extent = label->TextExtent();
+        QVERIFY(extent > 0);
+        QCOMPARE(label->TextOffset(), 2 * extent + 25);
+        saver->tmrScrollTick();
+        QCOMPARE(label->TextOffset(), 2 * extent + 25 - 7);
+        label->setTextOffset(-extent - 1); // the line has left on the left
+        saver->tmrScrollTick();
+        QCOMPARE(label->TextOffset(), 2 * extent + 25);
+        QCOMPARE(label->Caption(), QStringLiteral("The first line of the band."));
+    }
+
+    void soundsStartUnlessMuted_data() {
+        QTest::addColumn<QString>("mute");
+        QTest::addColumn<bool>("plays");
+        QTest::newRow("0 plays") << "0" << true;
+        QTest::newRow("1 is quiet") << "1" << false;
+        QTest::newRow("anything else is quiet") << "no" << false;
+    }
+    void soundsStartUnlessMuted() {
+        QFETCH(QString, mute);
+        QFETCH(bool, plays);
+        SavePlayList(m_fixture->data, TextList{{QStringLiteral("/music/a.mid"), {}}, -1},
+                     kSoundsFile);
+        set(Setting::Mute, mute);
+        const auto saver = open();
+        QCOMPARE(m_sound->commands.contains(QStringLiteral("open /music/a.mid")), plays);
+        QCOMPARE(saver->soundRotation().running(), plays);
+    }
+
+    void closingStopsTheSoundAndEndsTheProgram() {
+        SavePlayList(m_fixture->data, TextList{{QStringLiteral("/music/a.wav")}, -1}, kSoundsFile);
+        const auto saver = open();
+        QVERIFY(m_sound->isOpen);
+        saver->close();
+        QVERIFY(!m_sound->isOpen);
+        QCOMPARE(m_ended, 1);
+    }
+
+    void emptyPlayListRunsTheFirstRunBuilder() {
+        const QString only = m_fixture->picture(QStringLiteral("x.png"), Qt::yellow);
+        bool built = false;
+        frmMainSS saver(frmMainSS::Environment{QStringLiteral("/s"), m_fixture->data,
+                                               *m_fixture->store,
+                                               [&] {
+                                                   built = true;
+                                                   m_fixture->playList({only});
+                                                   return true;
+                                               },
+                                               [] {}});
+        QVERIFY(built);
+        QCOMPARE(saver.lstPlayOrder().entries, QStringList{only});
+    }
+
+    void garbageInTheStoreEndsInTheOpeningReport() {
+        set(Setting::TriviaTextColor, QStringLiteral("white"));
+        RecordingMessages messages;
+        const QString report = reportOf(messages, [&] { open(); });
+        QVERIFY2(report.startsWith(QStringLiteral("Error occured in module: SS Load\r\n")),
+                 qPrintable(report));
+    }
+};
+
+QTEST_MAIN(TestSaverWindow)
+#include "tst_saverwindow.moc"

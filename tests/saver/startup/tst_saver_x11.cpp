@@ -1,0 +1,169 @@
+// The saver as a user meets it on a real X server: what is on the screen, in a host window,
+// and the real program ended by the keyboard.
+#include "ImageView.h"
+#include "ProgramWindows.h"
+#include "SaverFixture.h"
+#include "frmMainSS.h"
+
+#include <QProcess>
+#include <QScreen>
+#include <QWidget>
+#include <QtTest>
+
+using namespace vantrel;
+using namespace vantrel::test;
+
+namespace {
+
+QColor screenPixel(const QPoint& at) {
+    return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
+}
+
+QColor windowPixel(const QWidget& window, const QPoint& at) {
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(window.winId(), at.x(), at.y(), 1, 1)
+        .toImage()
+        .pixelColor(0, 0);
+}
+
+} // namespace
+
+class TestSaverOnX11 : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<SaverFixture> m_fixture;
+    std::unique_ptr<platform::Platform> m_platform;
+    std::unique_ptr<ProgramWindows> m_windows;
+
+    StartupState state(const QString& commandLine) {
+        StartupState s;
+        s.strCmdLine = commandLine;
+        s.strAppPath = m_fixture->data;
+        return s;
+    }
+    void set(Setting setting, const QString& value) { m_fixture->store->write(setting, value); }
+
+private Q_SLOTS:
+    void init() {
+        m_fixture = std::make_unique<SaverFixture>();
+        m_platform = platform::createPlatform();
+        m_windows = std::make_unique<ProgramWindows>(*m_fixture->store, *m_platform);
+        set(Setting::TransEffect, QStringLiteral("1"));
+        set(Setting::Mute, QStringLiteral("1"));
+    }
+    void cleanup() { m_windows.reset(); }
+
+    void picturesAppearOnTheScreenInOrder() {
+        m_fixture->playList({m_fixture->picture(QStringLiteral("a.png"), Qt::red),
+                             m_fixture->picture(QStringLiteral("b.png"), Qt::green)});
+        set(Setting::FullScreen, QStringLiteral("0"));
+        m_windows->createSaverWindow(state(QStringLiteral("/s")));
+        m_windows->showSaverWindow();
+        frmMainSS* saver = m_windows->saverWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(saver));
+        QVERIFY(m_platform->findTopLevelWindow(QStringLiteral("Screen saver"),
+                                               QStringLiteral("Vantrel3Saver")));
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QCOMPARE(saver->geometry(), screen);
+        saver->tmrTick();
+        QTRY_COMPARE(screenPixel(screen.center()), QColor(Qt::red));
+        saver->tmrTick();
+        QTRY_COMPARE(screenPixel(screen.center()), QColor(Qt::green));
+    }
+
+    void bandShowsTheQuotesColoursAlongTheBottom() {
+        m_fixture->playList({m_fixture->picture(QStringLiteral("a.png"), Qt::red, {300, 1000})});
+        m_fixture->trivia("Light from the Sun takes about eight minutes to reach us.\r\n");
+        set(Setting::TriviaBackColor, QStringLiteral("65280")); // green
+        set(Setting::BackColor, QStringLiteral("16711680"));    // blue
+        m_windows->createSaverWindow(state(QStringLiteral("/s")));
+        m_windows->showSaverWindow();
+        frmMainSS* saver = m_windows->saverWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(saver));
+        saver->tmrTick();
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const int bandTop = saver->frame()->geometry().top();
+        QVERIFY(bandTop > screen.height() * 9 / 10);
+        QTRY_COMPARE(screenPixel({2, bandTop + 2}), QColor(Qt::green));
+        QTRY_COMPARE(screenPixel({2, bandTop - 2}), QColor(Qt::blue)); // beside the picture
+        QTRY_COMPARE(screenPixel({screen.center().x(), bandTop - 2}), QColor(Qt::red));
+        QCOMPARE(screenPixel({2, screen.height() - 1}), QColor(Qt::blue)); // the strip below
+    }
+
+    void previewDrawsInsideItsHostAndFollowsIt() {
+        m_fixture->playList({m_fixture->picture(QStringLiteral("a.png"), Qt::red)});
+        QWidget host;
+        host.setWindowTitle(QStringLiteral("Display settings"));
+        host.resize(320, 240);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        m_windows->createSaverWindow(state(QStringLiteral("/p %1").arg(host.winId())));
+        QVERIFY(m_windows->embedSaverWindow(static_cast<qint32>(host.winId())));
+        m_windows->showSaverWindow();
+        m_windows->enableSlideTimer();
+        frmMainSS* saver = m_windows->saverWindow();
+        QCOMPARE(saver->size(), QSize(320, 240));
+        QTRY_COMPARE(windowPixel(host, {160, 120}), QColor(Qt::red));
+        host.resize(400, 300);
+        QTRY_COMPARE(saver->size(), QSize(400, 300));
+        QTRY_COMPARE(windowPixel(host, {390, 290}), QColor(Qt::red));
+    }
+
+    void previewEndsSoonAfterItsHostGoes() {
+        auto host = std::make_unique<QWidget>();
+        host->resize(200, 150);
+        host->show();
+        QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+        m_windows->createSaverWindow(state(QStringLiteral("/p 1")));
+        QVERIFY(m_windows->embedSaverWindow(static_cast<qint32>(host->winId())));
+        m_windows->showSaverWindow();
+        host.reset();
+        QEventLoop program;
+        QTimer::singleShot(10000, &program, [&] { program.exit(1); });
+        QCOMPARE(program.exec(), 0);
+    }
+
+    void previewOfAWindowThatIsNotThereIsRefused() {
+        m_windows->createSaverWindow(state(QStringLiteral("/p 123456")));
+        QVERIFY(!m_windows->embedSaverWindow(0x1fffff0));
+        QVERIFY(!m_windows->embedSaverWindow(0));
+    }
+
+    void theRealSaverEndsOnTheFourthKeyAndRunsOnlyOnce() {
+        m_fixture->playList({m_fixture->picture(QStringLiteral("a.png"), Qt::red)});
+        const QString config = m_fixture->dir.filePath(QStringLiteral("config"));
+        SettingsStore store(config + QStringLiteral("/vantrel/vantrel3.ini"));
+        store.WriteSetting(QStringLiteral("VANTREL"), QStringLiteral("SETTINGS"),
+                           QStringLiteral("PATH"), m_fixture->data);
+        store.write(Setting::Mute, QStringLiteral("1"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+
+        QProcess saver;
+        saver.setProcessEnvironment(env);
+        saver.start(QStringLiteral(VANTREL3_PATH), {QStringLiteral("/s")});
+        QVERIFY(saver.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(m_platform->findTopLevelWindow(QStringLiteral("Screen saver"),
+                                                                QStringLiteral("Vantrel3Saver")),
+                                 20000);
+
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(QStringLiteral(VANTREL3_PATH), {QStringLiteral("/S")});
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(saver.state(), QProcess::Running);
+
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
+                                   {QStringLiteral("mousemove"), QStringLiteral("200"),
+                                    QStringLiteral("200"), QStringLiteral("key"),
+                                    QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                                    QStringLiteral("d")}),
+                 0);
+        QVERIFY2(saver.waitForFinished(20000), saver.readAllStandardError().constData());
+        QCOMPARE(saver.exitCode(), 0);
+    }
+};
+
+QTEST_MAIN(TestSaverOnX11)
+#include "tst_saver_x11.moc"
