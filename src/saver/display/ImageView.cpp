@@ -197,8 +197,20 @@ QImage ImageView::frameOnShow() const {
     return frame;
 }
 
+void ImageView::prepare(const QString& path) {
+    if (m_prepared.picture.valid() && m_prepared.path == path) {
+        return;
+    }
+    const QSize bound = decodeBound();
+    m_prepared = {path, bound, std::async(std::launch::async, decodePicture, path, bound)};
+}
+
 void ImageView::load(const QString& path) {
-    DecodedPicture decoded = decodePicture(path, decodeBound());
+    const QSize bound = decodeBound();
+    const bool ready =
+        m_prepared.picture.valid() && m_prepared.path == path && m_prepared.bound == bound;
+    DecodedPicture decoded = ready ? m_prepared.picture.get() : decodePicture(path, bound);
+    m_prepared = {};
     m_loadResult = decoded.loadResult;
     m_picture = decoded.image;
     m_pictureFullSize = decoded.fullSize;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PictureDecoder.h"
 #include "Transition.h"
 #include "TransitionClock.h"
 
@@ -7,6 +8,7 @@
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
+#include <future>
 #include <memory>
 
 namespace vantrel {
@@ -56,6 +58,11 @@ public:
     /// The last picture that loaded successfully, upright, at least as large as the screen when
     /// the file holds that many pixels (it may become the desktop wallpaper).
     QImage CurrentPicture() const;
+
+    /// Starts decoding the picture at `path` in the background at the size the view shows, so
+    /// that setting `ImageFile` to it later finds it ready. Another path, or a view resized
+    /// meanwhile, simply decodes afresh.
+    void prepare(const QString& path);
 
     /// Ends a running transition at once with the new picture on show, without `Notify`.
     void Abort();
@@ -115,6 +122,13 @@ private:
     QString m_picturePath;     ///< the file of the last good picture
     mutable QImage m_lastGood; ///< CurrentPicture, read again larger on demand
     mutable bool m_lastGoodReduced = false;
+
+    struct Prepared {
+        QString path;
+        QSize bound;
+        std::future<DecodedPicture> picture;
+    };
+    Prepared m_prepared;      ///< the picture decoding ahead of its turn
     QImage m_frame;           ///< the frame being brought in or on show
     QImage m_outgoing;        ///< the frame being replaced, while a transition is due
     QImage m_paintBuffer;     ///< effect frames on high-density screens

@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <utility>
 
 namespace vantrel {
 
@@ -187,9 +188,7 @@ void frmMainSS::ShowNextPicture() {
     m_image->setTransitionParam1(slides::kTransitionSpeed);
     m_image->setTransitionParam2(0);
     const qsizetype count = m_playOrder.count();
-    m_playOrder.position = readRandomPictures(m_env.store)
-                               ? slides::PickRandomPicture(count, m_random)
-                               : slides::nextInOrder(m_playOrder.position, count);
+    m_playOrder.position = nextPosition(readRandomPictures(m_env.store));
     if (m_preview) {
         m_image->setTransitionsEnabled(false);
         m_playOrder.position = slides::PickRandomPicture(count, m_random);
@@ -198,6 +197,7 @@ void frmMainSS::ShowNextPicture() {
     if (m_image->LoadResult() != 0 && m_playOrder.position >= 0) {
         m_playOrder.entries.removeAt(m_playOrder.position);
         m_playOrder.position = -1;
+        m_drawnAhead = -1;
         try {
             SavePlayList(m_env.strAppPath, m_playOrder, kPlayListFile);
         } catch (const Failure&) {
@@ -213,6 +213,32 @@ void frmMainSS::ShowNextPicture() {
     m_image->setDisplayMode(slides::kFitWholePicture);
     m_image->show();
     m_intActivityCount = 0;
+    prepareNextPicture();
+}
+
+qsizetype frmMainSS::nextPosition(bool randomOrder) {
+    const qsizetype drawn = std::exchange(m_drawnAhead, -1);
+    if (!randomOrder) {
+        return slides::nextInOrder(m_playOrder.position, m_playOrder.count());
+    }
+    return drawn >= 0 && drawn < m_playOrder.count()
+               ? drawn
+               : slides::PickRandomPicture(m_playOrder.count(), m_random);
+}
+
+// The next picture decodes while this one is on show, so its tick only has to bring it in.
+// In random order its place is drawn now; should the order change meanwhile, the tick decides
+// afresh.
+void frmMainSS::prepareNextPicture() {
+    if (m_preview || m_playOrder.count() == 0) {
+        return;
+    }
+    qsizetype next = slides::nextInOrder(m_playOrder.position, m_playOrder.count());
+    if (readRandomPictures(m_env.store)) {
+        m_drawnAhead = slides::PickRandomPicture(m_playOrder.count(), m_random);
+        next = m_drawnAhead;
+    }
+    m_image->prepare(m_playOrder.entries[next]);
 }
 
 void frmMainSS::registerActivity() {

@@ -73,6 +73,8 @@ private:
     void setUpBand();
     void placeBand();
     void ShowNextPicture();
+    qsizetype nextPosition(bool randomOrder);
+    void prepareNextPicture();
     void showNewLine();
     void imgNotify();
     void registerActivity();
@@ -82,6 +84,7 @@ private:
     Random& m_random;
     bool m_preview = false;
     int m_intActivityCount = 0;
+    qsizetype m_drawnAhead = -1; ///< the random place drawn for the next picture, or -1
     int m_lngScrollSpeed = 5;
     bool m_closing = false;
 

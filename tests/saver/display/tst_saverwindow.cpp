@@ -19,8 +19,10 @@ class TestSaverWindow : public QObject {
     int m_ended = 0;
 
     std::unique_ptr<frmMainSS> open(const QString& commandLine = QStringLiteral("/s")) {
-        return std::make_unique<frmMainSS>(frmMainSS::Environment{
-            commandLine, m_fixture->data, *m_fixture->store, {}, [this] { ++m_ended; }});
+        return std::make_unique<frmMainSS>(
+            frmMainSS::Environment{commandLine, m_fixture->data, *m_fixture->store, {}, [this] {
+                                       ++m_ended;
+                                   }});
     }
     void set(Setting setting, const QString& value) { m_fixture->store->write(setting, value); }
     QStringList threePictures() {
@@ -121,6 +123,37 @@ private Q_SLOTS:
             shown.insert(saver->imgSS()->ImageFile());
         }
         QCOMPARE(shown.size(), 2);
+    }
+
+    // The next picture is decoded ahead of its tick; a change of order made meanwhile still
+    // counts at that tick.
+    void orderChangeCountsAtTheNextPicture() {
+        const QStringList pictures = threePictures();
+        m_fixture->playList(pictures);
+        set(Setting::TransEffect, QStringLiteral("1"));
+        set(Setting::Random, QStringLiteral("1"));
+        const auto saver = open();
+        saver->tmrTick();
+        const qsizetype at = pictures.indexOf(saver->imgSS()->ImageFile());
+        set(Setting::Random, QStringLiteral("0"));
+        saver->tmrTick();
+        QCOMPARE(saver->imgSS()->ImageFile(), pictures[(at + 1) % 3]);
+    }
+
+    void preparedPictureServesOnlyItsOwnPath() {
+        const QStringList pictures = threePictures();
+        ImageView view;
+        view.resize(64, 48);
+        view.prepare(pictures[0]);
+        view.setImageFile(pictures[1]);
+        QCOMPARE(view.LoadResult(), qint16(0));
+        QCOMPARE(view.CurrentPicture().pixelColor(10, 10), QColor(Qt::green));
+        view.prepare(pictures[2]);
+        view.setImageFile(pictures[2]);
+        QCOMPARE(view.CurrentPicture().pixelColor(10, 10), QColor(Qt::blue));
+        view.prepare(m_fixture->data + QStringLiteral("/gone.png"));
+        view.setImageFile(m_fixture->data + QStringLiteral("/gone.png"));
+        QCOMPARE(view.LoadResult(), qint16(-1));
     }
 
     void fourthInputAfterAPictureChangeEndsTheSaver() {
@@ -261,7 +294,8 @@ private Q_SLOTS:
                                                    m_fixture->playList({only});
                                                    return true;
                                                },
-                                               [] {}});
+                                               [] {
+                                               }});
         QVERIFY(built);
         QCOMPARE(saver.lstPlayOrder().entries, QStringList{only});
     }

@@ -1,0 +1,132 @@
+// The running saver on a real X server at 1920x1080 with 24-megapixel photographs: how soon a
+// tick's picture starts to come in, what a standing picture with the band costs, and memory over
+// a long show.
+#include "BenchSupport.h"
+#include "ImageView.h"
+#include "ListFiles.h"
+#include "Settings.h"
+#include "frmMainSS.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <sys/resource.h>
+
+using namespace vantrel;
+using namespace vantrel::bench;
+
+namespace {
+
+/// Times the first paint of the picture view after `start`, painting it itself to see the end.
+class FirstPaint : public QObject {
+public:
+    QElapsedTimer clock;
+    double ms = -1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || ms >= 0) {
+            return false;
+        }
+        watched->removeEventFilter(this);
+        QCoreApplication::sendEvent(watched, event); // paints it here, filter removed
+        ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        return true;
+    }
+};
+
+void runFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double tickToFirstFrameMs(frmMainSS& saver) {
+    std::vector<double> times;
+    for (int i = 0; i < 8; ++i) {
+        runFor(1500); // the transition ends and the next picture decodes meanwhile
+        saver.tmr.stop();
+        FirstPaint paint;
+        saver.imgSS()->installEventFilter(&paint);
+        paint.clock.start();
+        saver.tmrTick();
+        while (paint.ms < 0) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        times.push_back(paint.ms);
+    }
+    return median(times);
+}
+
+double idleCpuPercent(frmMainSS& saver) {
+    runFor(1500);
+    saver.tmr.stop(); // a standing picture; the band scrolls on
+    const double before = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    runFor(20000);
+    return 100.0 * (cpuSeconds() - before) / (static_cast<double>(wall.elapsed()) / 1000.0);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("data"));
+    QDir().mkpath(data);
+    TextList pictures;
+    for (quint32 i = 0; i < 3; ++i) {
+        const QString path = data + QStringLiteral("/photo%1.jpg").arg(i);
+        writePhotoJpeg(path, QSize(6000, 4000), i + 1);
+        pictures.entries.append(path);
+    }
+    SavePlayList(data, pictures, kPlayListFile);
+    QFile trivia(data + u'/' + kTriviaFile);
+    trivia.open(QIODevice::WriteOnly);
+    trivia.write(
+        "Honey never spoils: edible honey has been found in tombs thousands of years old.\r\n");
+    trivia.close();
+
+    SettingsStore store(dir.filePath(QStringLiteral("vantrel3.ini")));
+    store.write(Setting::Mute, QStringLiteral("1"));
+    {
+        frmMainSS saver(frmMainSS::Environment{QStringLiteral("/s"), data, store, {}, [] {
+                                               }});
+        saver.showSaver();
+        runFor(300);
+        printFigure("tick_to_first_frame_ms", tickToFirstFrameMs(saver), "ms");
+        printFigure("idle_cpu_percent", idleCpuPercent(saver), "%");
+    }
+
+    // A long show: transitions off, so 300 pictures take seconds, not minutes.
+    store.write(Setting::TransEffect, QStringLiteral("1"));
+    frmMainSS saver(frmMainSS::Environment{QStringLiteral("/s"), data, store, {}, [] {
+                                           }});
+    saver.showSaver();
+    runFor(300);
+    saver.tmr.stop();
+    resetPeakRss();
+    double after20 = 0;
+    for (int i = 1; i <= 300; ++i) {
+        saver.tmrTick();
+        saver.tmr.stop();
+        QCoreApplication::processEvents();
+        if (i == 20) {
+            after20 = peakRssMb();
+        }
+    }
+    std::printf("show_20_peak_rss_mb %.1f MB\n", after20);
+    printFigure("show_300_peak_rss_mb", peakRssMb(), "MB");
+    return 0;
+}
