@@ -54,7 +54,7 @@ frmSplash::frmSplash(QWidget* parent)
           Qt::AlignRight);
     m_version = label(this, QStringLiteral("Version ") + versionText(), 12,
                       rect(3840, 1905, 0, 0).topLeft(), Qt::AlignCenter);
-    QTimer::singleShot(kShowMs, this, [this] {
+    QTimer::singleShot(kShowMs, Qt::PreciseTimer, this, [this] {
         m_timeUp = true;
         accept();
     });

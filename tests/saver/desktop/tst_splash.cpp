@@ -1,0 +1,64 @@
+#include "ProductArt.h"
+#include "frmSplash.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTimer>
+#include <QtTest>
+
+using namespace vantrel;
+
+class TestSplash : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void showsTheVersion() {
+        frmSplash splash;
+        QCOMPARE(splash.versionCaption(), QStringLiteral("Version 3.4"));
+        const auto labels = splash.findChildren<QLabel*>();
+        QVERIFY(std::any_of(labels.begin(), labels.end(), [](QLabel* l) {
+            return l->text() == QStringLiteral("Windows 95/98/NT/ME/2000");
+        }));
+    }
+
+    // Keys, clicks and the close request leave it up; only its own timer closes it.
+    void inputDoesNotCloseIt() {
+        frmSplash splash;
+        splash.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        QTest::keyClick(&splash, Qt::Key_Escape);
+        QTest::keyClick(&splash, Qt::Key_Return);
+        QTest::mouseClick(&splash, Qt::LeftButton);
+        splash.close();
+        QVERIFY(splash.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!splash.isVisible(), 5000);
+    }
+
+    void modalShowReturnsByItself() {
+        QElapsedTimer clock;
+        clock.start();
+        QTimer::singleShot(100, [] {
+            QWidget* up = QApplication::activeModalWidget();
+            QVERIFY(up);
+            QTest::keyClick(up, Qt::Key_Escape);
+        });
+        frmSplash::showModal();
+        QVERIFY(clock.elapsed() >= frmSplash::kShowMs - 50);
+    }
+
+    void productPicturesAreDrawn() {
+        for (const QImage& art : {productPicture({186, 92}), productLogo({187, 55})}) {
+            QVERIFY(!art.isNull());
+            int painted = 0;
+            for (int y = 0; y < art.height(); ++y) {
+                for (int x = 0; x < art.width(); ++x) {
+                    painted += qAlpha(art.pixel(x, y)) > 0;
+                }
+            }
+            QVERIFY2(painted > art.width() * art.height() / 5, qPrintable(QString::number(painted)));
+        }
+    }
+};
+
+QTEST_MAIN(TestSplash)
+#include "tst_splash.moc"
