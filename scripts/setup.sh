@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev libxcb1-dev
     libsdl2-mixer-dev timgm6mb-soundfont
     xvfb xauth x11-utils xdotool
-    libjpeg-turbo-progs
+    libjpeg-turbo-progs imagemagick sox
 )
 missing=()
 for package in "${packages[@]}"; do
