@@ -300,6 +300,15 @@ private Q_SLOTS:
         QCOMPARE(saver.lstPlayOrder().entries, QStringList{only});
     }
 
+    void missingDataFolderEndsInTheOpeningReport() {
+        QDir(m_fixture->data).removeRecursively();
+        RecordingMessages messages;
+        const QString report = reportOf(messages, [&] { open(); });
+        QCOMPARE(report, QStringLiteral("Error occured in module: SS Load\r\n"
+                                        "Error Description: Path not found\r\nError Number: 76"));
+        QVERIFY(!QFileInfo::exists(m_fixture->data));
+    }
+
     void garbageInTheStoreEndsInTheOpeningReport() {
         set(Setting::TriviaTextColor, QStringLiteral("white"));
         RecordingMessages messages;
