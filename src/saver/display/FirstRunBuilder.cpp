@@ -41,7 +41,8 @@ template <class Wanted> QStringList sortedNames(const QString& folder, Wanted&& 
     fs::directory_iterator it(fs::path(QFile::encodeName(folder).toStdString()), error);
     QStringList names;
     for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-        const std::string& native = it->path().filename().native();
+        const fs::path name = it->path().filename();
+        const std::string& native = name.native();
         std::error_code typeError; // an entry that vanished meanwhile is simply not listed
         if (native.front() != '.' && wanted(*it, typeError)) {
             names.append(QFile::decodeName(QByteArray::fromStdString(native)));

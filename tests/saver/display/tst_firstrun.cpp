@@ -1,0 +1,214 @@
+#include "FirstRunBuilder.h"
+#include "ListFiles.h"
+#include "Settings.h"
+#include "TestSupport.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QtTest>
+
+using namespace vantrel;
+using vantrel::test::RecordingMessages;
+
+// The play list the saver builds from the albums when it has none, and the one wallpaper it
+// makes on a user's first run. The desktop is a recording target.
+class TestFirstRun : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<SettingsStore> m_settings;
+    QString m_data;
+    QStringList m_loaded;
+    QStringList m_setCalls;
+
+    QString albums() const { return m_data + QStringLiteral("/albums"); }
+
+    bool makeFile(const QString& relative, const QByteArray& contents = "x") {
+        const QString path = m_data + u'/' + relative;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+    }
+
+    QString wallpaperFile() const { return m_dir->filePath(QStringLiteral("wall/Vantrel.bmp")); }
+
+    static QImage red() {
+        QImage picture(16, 8, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        return picture;
+    }
+
+    FirstRunOptions recording() {
+        FirstRunOptions options;
+        options.loadPicture = [this](const QString& path) {
+            m_loaded.append(path);
+            return red();
+        };
+        options.wallpaper = {wallpaperFile(), [this](const QString& path) {
+                                 m_setCalls.append(path);
+                             }};
+        return options;
+    }
+
+    QByteArray playListBytes() const {
+        QFile file(m_data + QStringLiteral("/playlist.txt"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    }
+
+    QString firstRun() const { return m_settings->readForSaver(Setting::FirstRun); }
+
+private Q_SLOTS:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_data = m_dir->filePath(QStringLiteral("data"));
+        QVERIFY(QDir().mkpath(albums()));
+        m_settings = std::make_unique<SettingsStore>(m_dir->filePath(QStringLiteral("s.ini")));
+        m_loaded.clear();
+        m_setCalls.clear();
+    }
+
+    void everyAlbumFileInAlbumAndNameOrder() {
+        m_settings->write(Setting::FirstRun, QStringLiteral("Y"));
+        QVERIFY(makeFile(QStringLiteral("albums/beach/Grüße am Meer.jpg")));
+        QVERIFY(makeFile(QStringLiteral("albums/beach/a b.png")));
+        QVERIFY(makeFile(QStringLiteral("albums/Autumn/b.jpg")));
+        QVERIFY(makeFile(QStringLiteral("albums/Autumn/A.jpg")));
+        QVERIFY(makeFile(QStringLiteral("albums/Autumn/notes.txt")));    // no picture, still listed
+        QVERIFY(makeFile(QStringLiteral("albums/Autumn/.thumbs")));      // hidden
+        QVERIFY(makeFile(QStringLiteral("albums/Autumn/raw/deep.jpg"))); // two levels down
+        QVERIFY(makeFile(QStringLiteral("albums/.cache/hidden.jpg")));
+        QVERIFY(makeFile(QStringLiteral("albums/loose.jpg"))); // not in an album
+        QVERIFY(QDir().mkpath(albums() + QStringLiteral("/zoo")));
+
+        TextList paths;
+        TextList display;
+        QVERIFY(FirstRunPlayList(m_data, *m_settings, paths, display, recording()));
+        const QString a = albums();
+        const QStringList expected{
+            a + QStringLiteral("/Autumn/A.jpg"), a + QStringLiteral("/Autumn/b.jpg"),
+            a + QStringLiteral("/Autumn/notes.txt"), a + QStringLiteral("/beach/a b.png"),
+            a + QStringLiteral("/beach/Grüße am Meer.jpg")};
+        QCOMPARE(paths.entries, expected);
+        QCOMPARE(playListBytes(),
+                 (expected.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+        QCOMPARE(display.entries,
+                 (QStringList{QStringLiteral("A.jpg"), QStringLiteral("b.jpg"),
+                              QStringLiteral("notes.txt"), QStringLiteral("a b.png"),
+                              QStringLiteral("Grüße am Meer.jpg")}));
+        QVERIFY(m_loaded.isEmpty());
+        QVERIFY(m_setCalls.isEmpty());
+    }
+
+    void largeAlbumKeepsNameOrder() {
+        m_settings->write(Setting::FirstRun, QStringLiteral("Y"));
+        QStringList names;
+        for (int i = 2999; i >= 0; --i) {
+            names.prepend(QStringLiteral("img%1.JPG").arg(i, 5, 10, QLatin1Char('0')));
+            QVERIFY(makeFile(QStringLiteral("albums/big/") + names.first()));
+        }
+        QVERIFY(BuildPlayList(m_data, *m_settings, recording()));
+        TextList paths;
+        TextList display;
+        ReadPlayList(m_data, paths, kPlayListFile, display);
+        QCOMPARE(display.entries, names);
+    }
+
+    void noAlbumsWriteAnEmptyList() {
+        QVERIFY(makeFile(QStringLiteral("playlist.txt"), "/old/entry.jpg\r\n"));
+        TextList paths;
+        TextList display;
+        QVERIFY(FirstRunPlayList(m_data, *m_settings, paths, display, recording()));
+        QCOMPARE(playListBytes(), QByteArray());
+        QCOMPARE(paths.count(), 0);
+        QCOMPARE(display.count(), 0);
+    }
+
+    void firstPictureWithTheNumberBecomesTheWallpaperOnce_data() {
+        QTest::addColumn<QString>("stored"); // empty: never written
+        QTest::addColumn<bool>("wallpaper");
+        QTest::newRow("first run") << QString() << true;
+        QTest::newRow("N") << QStringLiteral("N") << true;
+        QTest::newRow("Y") << QStringLiteral("Y") << false;
+        QTest::newRow("lower-case n") << QStringLiteral("n") << false;
+    }
+    void firstPictureWithTheNumberBecomesTheWallpaperOnce() {
+        QFETCH(QString, stored);
+        QFETCH(bool, wallpaper);
+        if (!stored.isEmpty()) {
+            m_settings->write(Setting::FirstRun, stored);
+        }
+        QVERIFY(makeFile(QStringLiteral("albums/a/plain.jpg")));
+        QVERIFY(makeFile(QStringLiteral("albums/a/IMG10001.JPG")));
+        QVERIFY(makeFile(QStringLiteral("albums/b/pic0001.jpg")));
+        const QString first = albums() + QStringLiteral("/a/IMG10001.JPG");
+
+        for (int run = 0; run < 2; ++run) { // the second start makes no wallpaper
+            QVERIFY(BuildPlayList(m_data, *m_settings, recording()));
+            QCOMPARE(playListBytes().count("\r\n"), 3);
+        }
+        QCOMPARE(m_loaded, wallpaper ? QStringList{first} : QStringList{});
+        QCOMPARE(m_setCalls, wallpaper ? QStringList{wallpaperFile()} : QStringList{});
+        QCOMPARE(firstRun(), stored.isEmpty() || wallpaper ? QStringLiteral("Y") : stored);
+        if (wallpaper) {
+            QCOMPARE(QImage(wallpaperFile()).convertToFormat(QImage::Format_RGB32), red());
+        }
+    }
+
+    // The picture is decoded by the real decoder here: a text file named like a picture.
+    void unreadableWallpaperPictureStopsTheBuildOnce() {
+        RecordingMessages messages;
+        QVERIFY(makeFile(QStringLiteral("playlist.txt"), "/kept.jpg\r\n"));
+        QVERIFY(makeFile(QStringLiteral("albums/a/pic0001.jpg"), "no picture at all"));
+        FirstRunOptions options = recording();
+        options.loadPicture = decodeForScreen;
+        QVERIFY(!BuildPlayList(m_data, *m_settings, options));
+        QCOMPARE(playListBytes(), QByteArray("/kept.jpg\r\n"));
+        QCOMPARE(firstRun(), QStringLiteral("Y"));
+        QVERIFY(m_setCalls.isEmpty());
+        QVERIFY(messages.shown.isEmpty());
+
+        QVERIFY(BuildPlayList(m_data, *m_settings, options));
+        QCOMPARE(playListBytes(), (albums() + QStringLiteral("/a/pic0001.jpg\r\n")).toUtf8());
+    }
+
+    void failuresEndTheBuildWithoutAMessage_data() {
+        QTest::addColumn<QString>("broken");
+        QTest::newRow("albums folder missing") << QStringLiteral("albums");
+        QTest::newRow("list file cannot be made") << QStringLiteral("playlist.txt");
+    }
+    void failuresEndTheBuildWithoutAMessage() {
+        QFETCH(QString, broken);
+        RecordingMessages messages;
+        QVERIFY(makeFile(QStringLiteral("albums/a/one.jpg")));
+        const QString path = m_data + u'/' + broken;
+        QVERIFY(QDir(path).removeRecursively());
+        QVERIFY(QDir().mkpath(path + QStringLiteral("/in the way"))); // a folder, not a list
+        if (broken == QLatin1String("albums")) {
+            QVERIFY(QDir(path).removeRecursively());
+        }
+        TextList paths{{QStringLiteral("unchanged")}, 0};
+        TextList display;
+        QVERIFY(!FirstRunPlayList(m_data, *m_settings, paths, display, recording()));
+        QCOMPARE(paths.entries, QStringList{QStringLiteral("unchanged")});
+        QVERIFY(messages.shown.isEmpty());
+    }
+
+    void decoderFitsLargePicturesToTheScreen() {
+        const QSize screen = QGuiApplication::primaryScreen()->size();
+        const QString large = m_dir->filePath(QStringLiteral("large.png"));
+        const QString small = m_dir->filePath(QStringLiteral("small.png"));
+        QImage picture(screen.width() * 3, screen.height(), QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QVERIFY(picture.save(large));
+        QVERIFY(picture.scaled(20, 10).save(small));
+        const QImage fitted = decodeForScreen(large);
+        QCOMPARE(fitted.width(), screen.width());
+        QCOMPARE(fitted.height(), screen.height() / 3);
+        QCOMPARE(decodeForScreen(small).size(), QSize(20, 10));
+        QVERIFY(decodeForScreen(m_dir->filePath(QStringLiteral("none.png"))).isNull());
+    }
+};
+
+QTEST_MAIN(TestFirstRun)
+#include "tst_firstrun.moc"
