@@ -76,16 +76,19 @@ void addAlbum(const QString& albumFolder, TextList& list, SettingsStore& setting
 } // namespace
 
 QImage decodeForScreen(const QString& path) {
+    return decodeToFit(path, screenSize());
+}
+
+QImage decodeToFit(const QString& path, QSize bounds) {
     QImageReader reader(path);
     reader.setAutoTransform(true);
-    const QSize screen = screenSize();
     const QSize stored = reader.size();
-    if (screen.isValid() && stored.isValid()) {
+    if (bounds.isValid() && stored.isValid()) {
         // The stored size is that of the picture before it is turned upright.
         const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
         const QSize shown = turned ? stored.transposed() : stored;
-        if (shown.width() > screen.width() || shown.height() > screen.height()) {
-            const QSize fitted = shown.scaled(screen, Qt::KeepAspectRatio);
+        if (shown.width() > bounds.width() || shown.height() > bounds.height()) {
+            const QSize fitted = shown.scaled(bounds, Qt::KeepAspectRatio);
             reader.setScaledSize(turned ? fitted.transposed() : fitted);
         }
     }

@@ -14,6 +14,8 @@ class SettingsStore;
 /// Decodes a picture as the saver shows it: turned upright by its EXIF orientation and scaled
 /// down, when it is larger, to fit the primary screen. A null image when it cannot be read.
 QImage decodeForScreen(const QString& path);
+/// The same within `bounds`; an invalid size leaves the picture at its own size.
+QImage decodeToFit(const QString& path, QSize bounds);
 
 /// What the builder needs beyond the data folder and the settings.
 struct FirstRunOptions {
