@@ -53,8 +53,9 @@ int main() {
     SettingsStore settings(dir.filePath(QStringLiteral("vantrel3.ini")));
     settings.write(Setting::FirstRun, QStringLiteral("Y"));
     FirstRunOptions options;
-    options.wallpaper.setWallpaper = [](const QString&) {
-    }; // never the real desktop
+    // Never the real desktop or the user's own wallpaper file.
+    options.wallpaper = {dir.filePath(QStringLiteral("Vantrel.bmp")), [](const QString&) {
+                         }};
 
     std::vector<double> times;
     for (int run = 0; run < kRuns; ++run) {

@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <algorithm>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 namespace vantrel {
 
@@ -35,6 +37,21 @@ Failure listingFailure(const std::error_code& error) {
     return Failure(failure::PathFileAccessError);
 }
 
+/// Alphabetical regardless of case; case decides only between names that differ in nothing
+/// else, so the order never depends on the listing's. Each name is folded once, not at every
+/// comparison: albums hold thousands of files.
+void sortByName(QStringList& names) {
+    std::vector<std::pair<QString, QString>> keyed;
+    keyed.reserve(names.size());
+    for (QString& name : names) {
+        keyed.emplace_back(name.toCaseFolded(), std::move(name));
+    }
+    std::sort(keyed.begin(), keyed.end());
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        names[i] = std::move(keyed[i].second);
+    }
+}
+
 /// Names of the entries of `folder` that `wanted` accepts, hidden ones left out, sorted.
 template <class Wanted> QStringList sortedNames(const QString& folder, Wanted&& wanted) {
     std::error_code error;
@@ -51,11 +68,7 @@ template <class Wanted> QStringList sortedNames(const QString& folder, Wanted&& 
     if (error) {
         throw listingFailure(error);
     }
-    // Case decides only between names that differ in nothing else, so the order is stable.
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const int folded = a.compare(b, Qt::CaseInsensitive);
-        return folded != 0 ? folded < 0 : a < b;
-    });
+    sortByName(names);
     return names;
 }
 
