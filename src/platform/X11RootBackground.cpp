@@ -189,6 +189,14 @@ xcb_pixmap_t filledPixmap(xcb_connection_t* c, const xcb_screen_t* screen, const
     return pixmap;
 }
 
+/// True when `id` lies in this connection's own range: a stale property naming a freed pixmap
+/// may point there once the old client's slot has been handed on, and killing it would end
+/// this connection instead.
+bool ownResource(xcb_connection_t* c, uint32_t id) {
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    return (id & ~setup->resource_id_mask) == setup->resource_id_base;
+}
+
 /// Shows the pixmap on the root window and names it in the properties that terminals and
 /// docks read for pseudo-transparency. A pixmap that an earlier program of this kind left
 /// behind (both properties naming it) is destroyed with the connection that kept it.
@@ -197,7 +205,8 @@ void publish(xcb_connection_t* c, xcb_window_t root, xcb_pixmap_t pixmap) {
     const xcb_atom_t esetroot = atom(c, "ESETROOT_PMAP_ID");
     xcb_grab_server(c);
     const xcb_pixmap_t previous = pixmapProperty(c, root, rootPixmap);
-    if (previous != XCB_NONE && previous == pixmapProperty(c, root, esetroot)) {
+    if (previous != XCB_NONE && previous == pixmapProperty(c, root, esetroot) &&
+        !ownResource(c, previous)) {
         xcb_kill_client(c, previous);
     }
     xcb_change_window_attributes(c, root, XCB_CW_BACK_PIXMAP, &pixmap);

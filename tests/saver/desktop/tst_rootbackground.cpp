@@ -157,6 +157,24 @@ private Q_SLOTS:
         QVERIFY(!pixmapExists(first));
         QVERIFY(showsCentred(rootPixels(), second));
     }
+
+    // Properties left by a program whose pixmap is long gone name nothing to free.
+    void staleBackgroundPropertiesAreNoObstacle() {
+        qunsetenv("XDG_CURRENT_DESKTOP");
+        qunsetenv("DESKTOP_SESSION");
+        const xcb_pixmap_t stale = 0x3ffffe;
+        QVERIFY(!pixmapExists(stale));
+        for (const char* name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"}) {
+            xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_screen->root, atom(name),
+                                XCB_ATOM_PIXMAP, 32, 1, &stale);
+        }
+        QCOMPARE(pixmapProperty("ESETROOT_PMAP_ID"), stale);
+        const QImage picture = marked({60, 40}, Qt::magenta);
+        QVERIFY(SetWallpaper(bitmap(picture, QStringLiteral("after stale.bmp"))));
+        QVERIFY(pixmapProperty("_XROOTPMAP_ID") != stale);
+        QVERIFY(showsCentred(rootPixels(), picture));
+        QVERIFY(!xcb_connection_has_error(m_c)); // the test's own connection was not hit
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRootBackground)
