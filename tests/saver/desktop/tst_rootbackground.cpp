@@ -140,6 +140,7 @@ private Q_SLOTS:
     }
 
     void pixmapIsPublishedAndTheOldOneIsFreed() {
+        RecordingCommands noTools;
         qunsetenv("XDG_CURRENT_DESKTOP");
         qunsetenv("DESKTOP_SESSION");
         QVERIFY(SetWallpaper(bitmap(marked({50, 50}, Qt::gray), QStringLiteral("first.bmp"))));
@@ -160,6 +161,7 @@ private Q_SLOTS:
 
     // Properties left by a program whose pixmap is long gone name nothing to free.
     void staleBackgroundPropertiesAreNoObstacle() {
+        RecordingCommands noTools;
         qunsetenv("XDG_CURRENT_DESKTOP");
         qunsetenv("DESKTOP_SESSION");
         const xcb_pixmap_t stale = 0x3ffffe;
