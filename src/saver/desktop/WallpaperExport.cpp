@@ -5,10 +5,10 @@
 #include "Messages.h"
 #include "Settings.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QPainter>
