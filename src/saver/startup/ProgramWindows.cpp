@@ -1,5 +1,6 @@
 #include "ProgramWindows.h"
 
+#include "FirstRunBuilder.h"
 #include "frmMainSS.h"
 #include "frmSplash.h"
 
@@ -28,8 +29,10 @@ void ProgramWindows::showSplash() {
 }
 
 void ProgramWindows::createSaverWindow(const StartupState& state) {
+    const QString dataFolder = state.strAppPath;
+    const auto firstRun = [this, dataFolder] { return BuildPlayList(dataFolder, m_store); };
     m_saver = std::make_unique<frmMainSS>(
-        frmMainSS::Environment{state.strCmdLine, state.strAppPath, m_store, {}, {}});
+        frmMainSS::Environment{state.strCmdLine, state.strAppPath, m_store, firstRun, {}});
     m_saver->winId();
     m_platform.setWindowClass(m_saver->winId(), kSaverWindowClass);
 }

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ListFiles.h"
+#include "WallpaperExport.h"
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+namespace vantrel {
+
+class SettingsStore;
+
+/// Decodes a picture as the saver shows it: turned upright by its EXIF orientation and scaled
+/// down, when it is larger, to fit the primary screen. A null image when it cannot be read.
+QImage decodeForScreen(const QString& path);
+/// The same within `bounds`; an invalid size leaves the picture at its own size.
+QImage decodeToFit(const QString& path, QSize bounds);
+
+/// What the builder needs beyond the data folder and the settings.
+struct FirstRunOptions {
+    PictureLoader loadPicture = decodeForScreen;
+    WallpaperTarget wallpaper = WallpaperTarget::desktop();
+};
+
+/// The names of the albums (the folders in `albumsFolder`, one level deep) or of the files of
+/// one album, hidden ones left out, in alphabetical order regardless of case. Throws Failure 76
+/// when the folder is not there, 70 when it may not be read.
+QStringList albumNames(const QString& albumsFolder);
+QStringList albumFileNames(const QString& albumFolder);
+
+/// Lists every file of every album, album after album, into "playlist.txt". While FIRSTRUN
+/// reads "N", the first file whose name holds "0001" also becomes the desktop wallpaper. True
+/// when the list was written; any failure but a missing file ends the build with false and no
+/// message, leaving the old list file as it was.
+bool BuildPlayList(const QString& dataFolder, SettingsStore& settings,
+                   const FirstRunOptions& options = {});
+
+/// Builds the play list and, when that worked, reads it into the saver's play list and its
+/// display list. Returns what the build returned.
+bool FirstRunPlayList(const QString& dataFolder, SettingsStore& settings, TextList& paths,
+                      TextList& display, const FirstRunOptions& options = {});
+
+} // namespace vantrel

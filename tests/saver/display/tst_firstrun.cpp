@@ -1,0 +1,255 @@
+#include "FirstRunBuilder.h"
+#include "ListFiles.h"
+#include "Settings.h"
+#include "TestSupport.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QtTest>
+
+using namespace vantrel;
+using vantrel::test::RecordingMessages;
+
+// The play list the saver builds from the albums when it has none, and the one wallpaper it
+// makes on a user's first run. The desktop is a recording target.
+class TestFirstRun : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<SettingsStore> m_settings;
+    QString m_data;
+    QStringList m_loaded;
+    QStringList m_setCalls;
+
+    QString albums() const { return m_data + QStringLiteral("/albums"); }
+
+    bool makeFile(const QString& relative, const QByteArray& contents = "x") {
+        const QString path = m_data + u'/' + relative;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+    }
+
+    QString wallpaperFile() const { return m_dir->filePath(QStringLiteral("wall/Vantrel.bmp")); }
+
+    static QImage red() {
+        QImage picture(16, 8, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        return picture;
+    }
+
+    FirstRunOptions recording() {
+        FirstRunOptions options;
+        options.loadPicture = [this](const QString& path) {
+            m_loaded.append(path);
+            return red();
+        };
+        options.wallpaper = {wallpaperFile(), [this](const QString& path) {
+                                 m_setCalls.append(path);
+                             }};
+        return options;
+    }
+
+    QByteArray playListBytes() const {
+        QFile file(m_data + QStringLiteral("/playlist.txt"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    }
+
+    QString firstRun() const { return m_settings->readForSaver(Setting::FirstRun); }
+
+    /// A JPEG carrying an EXIF orientation tag, as cameras write it.
+    static bool saveWithOrientation(const QImage& picture, const QString& path, int orientation) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        if (!picture.save(&buffer, "JPEG")) {
+            return false;
+        }
+        // APP1 "Exif", a big-endian TIFF header, and one directory entry: 0x0112, SHORT, 1.
+        const char exif[] = {'\xff', '\xe1', 0, 34, 'E', 'x', 'i', 'f', 0, 0,
+                             'M',    'M',    0, 42, 0,   0,   0,   8,   0, 1,
+                             1,      0x12,   0, 3,  0,   0,   0,   1,   0, char(orientation),
+                             0,      0,      0, 0,  0,   0};
+        QByteArray bytes = buffer.data();
+        bytes.insert(2, exif, sizeof exif); // right after the start-of-image marker
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_data = m_dir->filePath(QStringLiteral("data"));
+        QVERIFY(QDir().mkpath(albums()));
+        m_settings = std::make_unique<SettingsStore>(m_dir->filePath(QStringLiteral("s.ini")));
+        m_loaded.clear();
+        m_setCalls.clear();
+    }
+
+    void everyAlbumFileInAlbumAndNameOrder() {
+        m_settings->write(Setting::FirstRun, QStringLiteral("Y"));
+        QVERIFY(makeFile(QStringLiteral("albums/beach/Grüße am Meer.jpg")));
+        QVERIFY(makeFile(QStringLiteral("albums/beach/a b.png")));
+        QVERIFY(makeFile(QStringLiteral("albums/Autumn/b.jpg")));
+        QVERIFY(makeFile(QStringLiteral("albums/Autumn/A.jpg")));
+        QVERIFY(makeFile(QStringLiteral("albums/Autumn/notes.txt")));    // no picture, still listed
+        QVERIFY(makeFile(QStringLiteral("albums/Autumn/.thumbs")));      // hidden
+        QVERIFY(makeFile(QStringLiteral("albums/Autumn/raw/deep.jpg"))); // two levels down
+        QVERIFY(makeFile(QStringLiteral("albums/.cache/hidden.jpg")));
+        QVERIFY(makeFile(QStringLiteral("albums/loose.jpg"))); // not in an album
+        QVERIFY(QDir().mkpath(albums() + QStringLiteral("/zoo")));
+
+        TextList paths;
+        TextList display;
+        QVERIFY(FirstRunPlayList(m_data, *m_settings, paths, display, recording()));
+        const QString a = albums();
+        const QStringList expected{
+            a + QStringLiteral("/Autumn/A.jpg"), a + QStringLiteral("/Autumn/b.jpg"),
+            a + QStringLiteral("/Autumn/notes.txt"), a + QStringLiteral("/beach/a b.png"),
+            a + QStringLiteral("/beach/Grüße am Meer.jpg")};
+        QCOMPARE(paths.entries, expected);
+        QCOMPARE(playListBytes(),
+                 (expected.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+        QCOMPARE(display.entries,
+                 (QStringList{QStringLiteral("A.jpg"), QStringLiteral("b.jpg"),
+                              QStringLiteral("notes.txt"), QStringLiteral("a b.png"),
+                              QStringLiteral("Grüße am Meer.jpg")}));
+        QVERIFY(m_loaded.isEmpty());
+        QVERIFY(m_setCalls.isEmpty());
+    }
+
+    void largeAlbumKeepsNameOrder() {
+        m_settings->write(Setting::FirstRun, QStringLiteral("Y"));
+        QStringList names;
+        for (int i = 2999; i >= 0; --i) {
+            names.prepend(QStringLiteral("img%1.JPG").arg(i, 5, 10, QLatin1Char('0')));
+            QVERIFY(makeFile(QStringLiteral("albums/big/") + names.first()));
+        }
+        QVERIFY(BuildPlayList(m_data, *m_settings, recording()));
+        TextList paths;
+        TextList display;
+        ReadPlayList(m_data, paths, kPlayListFile, display);
+        QCOMPARE(display.entries, names);
+    }
+
+    void noAlbumsWriteAnEmptyList() {
+        QVERIFY(makeFile(QStringLiteral("playlist.txt"), "/old/entry.jpg\r\n"));
+        TextList paths;
+        TextList display;
+        QVERIFY(FirstRunPlayList(m_data, *m_settings, paths, display, recording()));
+        QCOMPARE(playListBytes(), QByteArray());
+        QCOMPARE(paths.count(), 0);
+        QCOMPARE(display.count(), 0);
+    }
+
+    void firstPictureWithTheNumberBecomesTheWallpaperOnce_data() {
+        QTest::addColumn<QString>("stored"); // empty: never written
+        QTest::addColumn<bool>("wallpaper");
+        QTest::newRow("first run") << QString() << true;
+        QTest::newRow("N") << QStringLiteral("N") << true;
+        QTest::newRow("Y") << QStringLiteral("Y") << false;
+        QTest::newRow("lower-case n") << QStringLiteral("n") << false;
+    }
+    void firstPictureWithTheNumberBecomesTheWallpaperOnce() {
+        QFETCH(QString, stored);
+        QFETCH(bool, wallpaper);
+        if (!stored.isEmpty()) {
+            m_settings->write(Setting::FirstRun, stored);
+        }
+        QVERIFY(makeFile(QStringLiteral("albums/a/plain.jpg")));
+        QVERIFY(makeFile(QStringLiteral("albums/a/IMG10001.JPG")));
+        QVERIFY(makeFile(QStringLiteral("albums/b/pic0001.jpg")));
+        const QString first = albums() + QStringLiteral("/a/IMG10001.JPG");
+
+        for (int run = 0; run < 2; ++run) { // the second start makes no wallpaper
+            QVERIFY(BuildPlayList(m_data, *m_settings, recording()));
+            QCOMPARE(playListBytes().count("\r\n"), 3);
+        }
+        QCOMPARE(m_loaded, wallpaper ? QStringList{first} : QStringList{});
+        QCOMPARE(m_setCalls, wallpaper ? QStringList{wallpaperFile()} : QStringList{});
+        QCOMPARE(firstRun(), stored.isEmpty() || wallpaper ? QStringLiteral("Y") : stored);
+        if (wallpaper) {
+            QCOMPARE(QImage(wallpaperFile()).convertToFormat(QImage::Format_RGB32), red());
+        }
+    }
+
+    // The picture is decoded by the real decoder here: a text file named like a picture.
+    void unreadableWallpaperPictureStopsTheBuildOnce() {
+        RecordingMessages messages;
+        QVERIFY(makeFile(QStringLiteral("playlist.txt"), "/kept.jpg\r\n"));
+        QVERIFY(makeFile(QStringLiteral("albums/a/pic0001.jpg"), "no picture at all"));
+        FirstRunOptions options = recording();
+        options.loadPicture = decodeForScreen;
+        QVERIFY(!BuildPlayList(m_data, *m_settings, options));
+        QCOMPARE(playListBytes(), QByteArray("/kept.jpg\r\n"));
+        QCOMPARE(firstRun(), QStringLiteral("Y"));
+        QVERIFY(m_setCalls.isEmpty());
+        QVERIFY(messages.shown.isEmpty());
+
+        QVERIFY(BuildPlayList(m_data, *m_settings, options));
+        QCOMPARE(playListBytes(), (albums() + QStringLiteral("/a/pic0001.jpg\r\n")).toUtf8());
+    }
+
+    void failuresEndTheBuildWithoutAMessage_data() {
+        QTest::addColumn<QString>("broken");
+        QTest::newRow("albums folder missing") << QStringLiteral("albums");
+        QTest::newRow("list file cannot be made") << QStringLiteral("playlist.txt");
+    }
+    void failuresEndTheBuildWithoutAMessage() {
+        QFETCH(QString, broken);
+        RecordingMessages messages;
+        QVERIFY(makeFile(QStringLiteral("albums/a/one.jpg")));
+        const QString path = m_data + u'/' + broken;
+        QVERIFY(QDir(path).removeRecursively());
+        QVERIFY(QDir().mkpath(path + QStringLiteral("/in the way"))); // a folder, not a list
+        if (broken == QLatin1String("albums")) {
+            QVERIFY(QDir(path).removeRecursively());
+        }
+        TextList paths{{QStringLiteral("unchanged")}, 0};
+        TextList display;
+        QVERIFY(!FirstRunPlayList(m_data, *m_settings, paths, display, recording()));
+        QCOMPARE(paths.entries, QStringList{QStringLiteral("unchanged")});
+        QVERIFY(messages.shown.isEmpty());
+    }
+
+    // The stored size is turned by the EXIF orientation before it is fitted (here to 800 x 600).
+    void decoderFitsPicturesToTheScreen_data() {
+        QTest::addColumn<QSize>("stored");
+        QTest::addColumn<int>("orientation"); // EXIF: 1 upright, 6 turned a quarter clockwise
+        QTest::addColumn<QSize>("shown");
+        QTest::newRow("wide") << QSize(2400, 600) << 1 << QSize(800, 200);
+        QTest::newRow("turned upright") << QSize(1200, 600) << 6 << QSize(300, 600);
+        QTest::newRow("turned, fits only upright") << QSize(700, 500) << 6 << QSize(428, 600);
+        QTest::newRow("smaller than the screen") << QSize(40, 20) << 1 << QSize(40, 20);
+        QTest::newRow("small and turned") << QSize(40, 20) << 6 << QSize(20, 40);
+    }
+    void decoderFitsPicturesToTheScreen() {
+        QFETCH(QSize, stored);
+        QFETCH(int, orientation);
+        QFETCH(QSize, shown);
+        QImage picture(stored, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        const QString path = m_dir->filePath(QStringLiteral("picture.jpg"));
+        QVERIFY(saveWithOrientation(picture, path, orientation));
+        QCOMPARE(decodeToFit(path, {800, 600}).size(), shown);
+    }
+
+    void defaultDecoderFitsTheScreen() {
+        const QSize screen = QGuiApplication::primaryScreen()->size();
+        QImage picture(screen.width() * 2, screen.height() / 2, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        const QString path = m_dir->filePath(QStringLiteral("wide.png"));
+        QVERIFY(picture.save(path));
+        QCOMPARE(decodeForScreen(path).size(), QSize(screen.width(), screen.height() / 4));
+    }
+
+    void decoderGivesNothingForWhatItCannotRead() {
+        QVERIFY(decodeForScreen(m_dir->filePath(QStringLiteral("none.png"))).isNull());
+        QVERIFY(makeFile(QStringLiteral("text.jpg"), "no picture"));
+        QVERIFY(decodeForScreen(m_data + QStringLiteral("/text.jpg")).isNull());
+    }
+};
+
+QTEST_MAIN(TestFirstRun)
+#include "tst_firstrun.moc"
