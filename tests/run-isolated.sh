@@ -18,7 +18,7 @@ export XDG_CACHE_HOME="$home/cache" XDG_STATE_HOME="$home/state" XDG_RUNTIME_DIR
 export TMPDIR="$home/tmp"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_STATE_HOME" "$TMPDIR"
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
-unset XSCREENSAVER_WINDOW
+unset XSCREENSAVER_WINDOW XDG_CURRENT_DESKTOP DESKTOP_SESSION
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 if [ "$x11" = 1 ]; then
     # The server picks a free display itself and writes its number once it is ready, so tests

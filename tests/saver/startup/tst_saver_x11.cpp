@@ -5,6 +5,7 @@
 #include "SaverFixture.h"
 #include "frmMainSS.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QScreen>
 #include <QWidget>
@@ -16,7 +17,10 @@ using namespace vantrel::test;
 namespace {
 
 QColor screenPixel(const QPoint& at) {
-    return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, at.x(), at.y(), 1, 1)
+        .toImage()
+        .pixelColor(0, 0);
 }
 
 QColor windowPixel(const QWidget& window, const QPoint& at) {
@@ -129,6 +133,34 @@ private Q_SLOTS:
         QVERIFY(!m_windows->embedSaverWindow(0));
     }
 
+    // A first start with albums and no play list: the list is built from the albums and the
+    // first "0001" picture becomes the background of the bare X server, once.
+    void theFirstRunBuildsTheListAndSetsTheBackground() {
+        QDir().mkpath(m_fixture->data + QStringLiteral("/albums/Sea"));
+        const QString first = m_fixture->picture(QStringLiteral("albums/Sea/a 0001.png"), Qt::red);
+        const QString second = m_fixture->picture(QStringLiteral("albums/Sea/b.png"), Qt::green);
+        const QString config = m_fixture->dir.filePath(QStringLiteral("config"));
+        SettingsStore store(config + QStringLiteral("/vantrel/vantrel3.ini"));
+        store.WriteSetting(QStringLiteral("VANTREL"), QStringLiteral("SETTINGS"),
+                           QStringLiteral("PATH"), m_fixture->data);
+        store.write(Setting::Mute, QStringLiteral("1"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+
+        QProcess saver;
+        saver.setProcessEnvironment(env);
+        saver.start(QStringLiteral(VANTREL3_PATH), {QStringLiteral("/s")});
+        QTRY_VERIFY_WITH_TIMEOUT(m_platform->findTopLevelWindow(QStringLiteral("Screen saver"),
+                                                                QStringLiteral("Vantrel3Saver")),
+                                 20000);
+        QCOMPARE(m_fixture->playListOnDisk(), (QStringList{first, second}));
+        QCOMPARE(store.readForSaver(Setting::FirstRun), QStringLiteral("Y"));
+        saver.kill();
+        QVERIFY(saver.waitForFinished(10000));
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QTRY_COMPARE(screenPixel(screen.center()), QColor(Qt::red));
+    }
+
     void theRealSaverEndsOnTheFourthKeyAndRunsOnlyOnce() {
         m_fixture->playList({m_fixture->picture(QStringLiteral("a.png"), Qt::red)});
         const QString config = m_fixture->dir.filePath(QStringLiteral("config"));
@@ -154,12 +186,12 @@ private Q_SLOTS:
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(saver.state(), QProcess::Running);
 
-        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
-                                   {QStringLiteral("mousemove"), QStringLiteral("200"),
-                                    QStringLiteral("200"), QStringLiteral("key"),
-                                    QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
-                                    QStringLiteral("d")}),
-                 0);
+        QCOMPARE(
+            QProcess::execute(QStringLiteral("xdotool"),
+                              {QStringLiteral("mousemove"), QStringLiteral("200"),
+                               QStringLiteral("200"), QStringLiteral("key"), QStringLiteral("a"),
+                               QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}),
+            0);
         QVERIFY2(saver.waitForFinished(20000), saver.readAllStandardError().constData());
         QCOMPARE(saver.exitCode(), 0);
     }
