@@ -29,7 +29,7 @@ kill "${pids[-1]}"
 
 # A host window of 400 x 300, as a display settings dialog would offer one.
 convert -size 400x300 xc:'#2b2b2b' "$scratch/host.png"
-display -title "Preview host" "$scratch/host.png" &
+display -title "Preview host" -geometry +100+100 "$scratch/host.png" &
 pids+=($!)
 for _ in $(seq 50); do
     host=$(xdotool search --name "Preview host" 2>/dev/null | head -n 1) && [ -n "$host" ] && break

@@ -27,7 +27,7 @@ int main(int argc, char* argv[]) {
     const auto state =
         vantrel::runStartup(vantrel::commandLineText(arguments), store, *platform, windows);
     // The program lives as long as a window of its mode is up.
-    const auto windowsUp = QApplication::topLevelWindows();
+    const auto windowsUp = QApplication::allWindows(); // a preview is a child of its host
     const bool anyShown = std::ranges::any_of(windowsUp, [](QWindow* w) { return w->isVisible(); });
     return state.windowsOpen && anyShown ? QApplication::exec() : 0;
 }

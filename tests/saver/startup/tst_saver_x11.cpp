@@ -161,6 +161,33 @@ private Q_SLOTS:
         QTRY_COMPARE(screenPixel(screen.center()), QColor(Qt::red));
     }
 
+    // The real program inside another program's window: it draws there, and ends soon after
+    // that window goes.
+    void theRealPreviewDrawsInItsHostAndEndsWithIt() {
+        m_fixture->playList({m_fixture->picture(QStringLiteral("a.png"), Qt::red)});
+        const QString config = m_fixture->dir.filePath(QStringLiteral("config"));
+        SettingsStore store(config + QStringLiteral("/vantrel/vantrel3.ini"));
+        store.WriteSetting(QStringLiteral("VANTREL"), QStringLiteral("SETTINGS"),
+                           QStringLiteral("PATH"), m_fixture->data);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        auto host = std::make_unique<QWidget>();
+        host->setWindowTitle(QStringLiteral("Display settings"));
+        host->resize(240, 180);
+        host->show();
+        QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+
+        QProcess preview;
+        preview.setProcessEnvironment(env);
+        preview.start(QStringLiteral(VANTREL3_PATH),
+                      {QStringLiteral("/p"), QString::number(host->winId())});
+        QTRY_COMPARE_WITH_TIMEOUT(windowPixel(*host, {120, 90}), QColor(Qt::red), 20000);
+        QCOMPARE(preview.state(), QProcess::Running);
+        host.reset();
+        QVERIFY(preview.waitForFinished(10000));
+        QCOMPARE(preview.exitCode(), 0);
+    }
+
     void theRealSaverEndsOnTheFourthKeyAndRunsOnlyOnce() {
         m_fixture->playList({m_fixture->picture(QStringLiteral("a.png"), Qt::red)});
         const QString config = m_fixture->dir.filePath(QStringLiteral("config"));
