@@ -257,6 +257,27 @@ private Q_SLOTS:
         QCOMPARE(label->Caption(), QStringLiteral("The first line of the band."));
     }
 
+    void oddQuoteListsScrollWithoutHarm_data() {
+        QTest::addColumn<QByteArray>("trivia");
+        QTest::newRow("one line of 10,000 letters") << QByteArray(10000, 'w') + "\r\n";
+        QTest::newRow("empty lines") << QByteArray("\r\n\r\n\r\n");
+    }
+    void oddQuoteListsScrollWithoutHarm() {
+        QFETCH(QByteArray, trivia);
+        m_fixture->trivia(trivia);
+        const auto saver = open();
+        saver->resize(320, 240);
+        saver->show();
+        TickerLabel* label = saver->lblScroll();
+        const int extent = label->TextExtent();
+        for (int i = 0; i < 50; ++i) {
+            saver->tmrScrollTick();
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(label->TextOffset() >= -extent - 5);
+        QVERIFY(label->TextOffset() <= 2 * extent + 25);
+    }
+
     void soundsStartUnlessMuted_data() {
         QTest::addColumn<QString>("mute");
         QTest::addColumn<bool>("plays");
