@@ -30,7 +30,9 @@ void ProgramWindows::showSplash() {
 
 void ProgramWindows::createSaverWindow(const StartupState& state) {
     const QString dataFolder = state.strAppPath;
-    const auto firstRun = [this, dataFolder] { return BuildPlayList(dataFolder, m_store); };
+    const auto firstRun = [this, dataFolder] {
+        return BuildPlayList(dataFolder, m_store);
+    };
     m_saver = std::make_unique<frmMainSS>(
         frmMainSS::Environment{state.strCmdLine, state.strAppPath, m_store, firstRun, {}});
     m_saver->winId();

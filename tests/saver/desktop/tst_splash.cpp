@@ -55,7 +55,8 @@ private Q_SLOTS:
                     painted += qAlpha(art.pixel(x, y)) > 0;
                 }
             }
-            QVERIFY2(painted > art.width() * art.height() / 5, qPrintable(QString::number(painted)));
+            QVERIFY2(painted > art.width() * art.height() / 5,
+                     qPrintable(QString::number(painted)));
         }
     }
 };

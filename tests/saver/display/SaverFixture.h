@@ -6,7 +6,6 @@
 #include <QColor>
 #include <QImage>
 #include <QTemporaryDir>
-
 #include <memory>
 
 namespace vantrel::test {
