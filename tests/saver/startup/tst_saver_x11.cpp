@@ -47,6 +47,22 @@ class TestSaverOnX11 : public QObject {
     }
     void set(Setting setting, const QString& value) { m_fixture->store->write(setting, value); }
 
+    /// The settings file the real program reads, pointing at the fixture's data folder.
+    QString programStore() const {
+        return m_fixture->dir.filePath(QStringLiteral("config/vantrel/vantrel3.ini"));
+    }
+    /// What the real program runs with: its own store, quiet.
+    QProcessEnvironment programEnvironment() const {
+        SettingsStore store(programStore());
+        store.WriteSetting(QStringLiteral("VANTREL"), QStringLiteral("SETTINGS"),
+                           QStringLiteral("PATH"), m_fixture->data);
+        store.write(Setting::Mute, QStringLiteral("1"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                   m_fixture->dir.filePath(QStringLiteral("config")));
+        return env;
+    }
+
 private Q_SLOTS:
     void init() {
         m_fixture = std::make_unique<SaverFixture>();
@@ -139,13 +155,8 @@ private Q_SLOTS:
         QDir().mkpath(m_fixture->data + QStringLiteral("/albums/Sea"));
         const QString first = m_fixture->picture(QStringLiteral("albums/Sea/a 0001.png"), Qt::red);
         const QString second = m_fixture->picture(QStringLiteral("albums/Sea/b.png"), Qt::green);
-        const QString config = m_fixture->dir.filePath(QStringLiteral("config"));
-        SettingsStore store(config + QStringLiteral("/vantrel/vantrel3.ini"));
-        store.WriteSetting(QStringLiteral("VANTREL"), QStringLiteral("SETTINGS"),
-                           QStringLiteral("PATH"), m_fixture->data);
-        store.write(Setting::Mute, QStringLiteral("1"));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        SettingsStore store(programStore());
+        const QProcessEnvironment env = programEnvironment();
 
         QProcess saver;
         saver.setProcessEnvironment(env);
@@ -165,12 +176,7 @@ private Q_SLOTS:
     // that window goes.
     void theRealPreviewDrawsInItsHostAndEndsWithIt() {
         m_fixture->playList({m_fixture->picture(QStringLiteral("a.png"), Qt::red)});
-        const QString config = m_fixture->dir.filePath(QStringLiteral("config"));
-        SettingsStore store(config + QStringLiteral("/vantrel/vantrel3.ini"));
-        store.WriteSetting(QStringLiteral("VANTREL"), QStringLiteral("SETTINGS"),
-                           QStringLiteral("PATH"), m_fixture->data);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        const QProcessEnvironment env = programEnvironment();
         auto host = std::make_unique<QWidget>();
         host->setWindowTitle(QStringLiteral("Display settings"));
         host->resize(240, 180);
@@ -190,13 +196,7 @@ private Q_SLOTS:
 
     void theRealSaverEndsOnTheFourthKeyAndRunsOnlyOnce() {
         m_fixture->playList({m_fixture->picture(QStringLiteral("a.png"), Qt::red)});
-        const QString config = m_fixture->dir.filePath(QStringLiteral("config"));
-        SettingsStore store(config + QStringLiteral("/vantrel/vantrel3.ini"));
-        store.WriteSetting(QStringLiteral("VANTREL"), QStringLiteral("SETTINGS"),
-                           QStringLiteral("PATH"), m_fixture->data);
-        store.write(Setting::Mute, QStringLiteral("1"));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        const QProcessEnvironment env = programEnvironment();
 
         QProcess saver;
         saver.setProcessEnvironment(env);
