@@ -6,6 +6,16 @@
 
 namespace vantrel::platform {
 
+std::optional<quintptr> Platform::lockerWindow() const {
+    const QString text = qEnvironmentVariable("XSCREENSAVER_WINDOW").trimmed();
+    bool ok = false;
+    const qulonglong id = text.toULongLong(&ok, 0); // "0x2a00003" or "44040195"
+    if (!ok || id == 0 || id > 0xffffffffu) {
+        return std::nullopt;
+    }
+    return static_cast<quintptr>(id);
+}
+
 std::unique_ptr<Platform> createPlatform() {
 #ifdef VANTREL_HAVE_X11
     if (auto x11 = X11Platform::connect()) {

@@ -32,6 +32,10 @@ public:
     /// Returns how many were asked.
     virtual int requestClose(const QString& caption) = 0;
 
+    /// The window of a screen locker that runs this program as its saver (XSCREENSAVER_WINDOW,
+    /// in hex or decimal), if one does.
+    virtual std::optional<quintptr> lockerWindow() const;
+
     /// The size of another program's window, nothing when there is no such window.
     virtual std::optional<QSize> windowSize(quintptr window) const = 0;
 

@@ -20,6 +20,26 @@ private Q_SLOTS:
         QCOMPARE(v.major, 5);
     }
 
+    void lockerWindowComesFromTheEnvironment_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<qulonglong>("window"); // 0: none
+        QTest::newRow("hex") << QByteArray("0x2a00003") << qulonglong(0x2a00003);
+        QTest::newRow("decimal") << QByteArray("44040195") << qulonglong(44040195);
+        QTest::newRow("blanks") << QByteArray(" 0x10 ") << qulonglong(16);
+        QTest::newRow("unset") << QByteArray() << qulonglong(0);
+        QTest::newRow("garbage") << QByteArray("window") << qulonglong(0);
+        QTest::newRow("zero") << QByteArray("0") << qulonglong(0);
+        QTest::newRow("beyond 32 bits") << QByteArray("0x100000000") << qulonglong(0);
+    }
+    void lockerWindowComesFromTheEnvironment() {
+        QFETCH(QByteArray, value);
+        QFETCH(qulonglong, window);
+        qputenv("XSCREENSAVER_WINDOW", value);
+        const auto platform = createPlatform();
+        QCOMPARE(qulonglong(platform->lockerWindow().value_or(0)), window);
+        qunsetenv("XSCREENSAVER_WINDOW");
+    }
+
     void unreachableDisplayFallsBackToNothing() {
         qputenv("DISPLAY", ":999");
         const auto platform = createPlatform();

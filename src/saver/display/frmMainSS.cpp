@@ -72,6 +72,8 @@ void frmMainSS::opening() {
     m_preview = m_env.strCmdLine.left(2).toUpper() == QLatin1String("/P");
     if (m_preview) {
         setWindowTitle(kPreviewCaption);
+    } else if (m_env.hostedByLocker) {
+        setWindowTitle(kSaverCaption);
     } else {
         setWindowTitle(kSaverCaption);
         setCursor(Qt::BlankCursor);
@@ -149,7 +151,7 @@ void frmMainSS::tmrScrollTick() {
 }
 
 void frmMainSS::showSaver() {
-    if (m_preview) {
+    if (m_preview || m_env.hostedByLocker) {
         show();
         return;
     }
@@ -162,7 +164,11 @@ void frmMainSS::showSaver() {
     setFocus();
 }
 
+// Inside a locker's window, that window is the screen.
 QSize frmMainSS::screenSize() const {
+    if (m_env.hostedByLocker) {
+        return size();
+    }
     const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
     return where->geometry().size();
 }
@@ -242,6 +248,9 @@ void frmMainSS::prepareNextPicture() {
 }
 
 void frmMainSS::registerActivity() {
+    if (m_env.hostedByLocker) {
+        return;
+    }
     if (m_intActivityCount < kFreeInputs) {
         ++m_intActivityCount;
         return;
@@ -277,6 +286,9 @@ void frmMainSS::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (m_preview && m_image->isVisible()) {
         m_image->setGeometry(rect());
+    }
+    if (m_env.hostedByLocker && m_frame->isVisible()) {
+        placeBand();
     }
 }
 

@@ -33,6 +33,8 @@ public:
         std::function<bool()> firstRunPlayList;
         /// Ends the program; by default the application's event loops end at once.
         std::function<void()> endProgram;
+        /// Drawn inside a screen locker's window: the locker owns input, the cursor and the end.
+        bool hostedByLocker = false;
     };
 
     /// Creates the window hidden and runs its whole opening; a failure in it ends in the

@@ -33,8 +33,8 @@ void ProgramWindows::createSaverWindow(const StartupState& state) {
     const auto firstRun = [this, dataFolder] {
         return BuildPlayList(dataFolder, m_store);
     };
-    m_saver = std::make_unique<frmMainSS>(
-        frmMainSS::Environment{state.strCmdLine, state.strAppPath, m_store, firstRun, {}});
+    m_saver = std::make_unique<frmMainSS>(frmMainSS::Environment{
+        state.strCmdLine, state.strAppPath, m_store, firstRun, {}, state.lockerWindow != 0});
     m_saver->winId();
     m_platform.setWindowClass(m_saver->winId(), kSaverWindowClass);
 }

@@ -43,12 +43,29 @@ void openSettings(const StartupState& state, platform::Platform& platform, ModeW
     startupStep([&] { windows.showSettingsDialog(state); });
 }
 
+/// Inside a screen locker's window: no splash may stand over a locker's screen.
+bool openInLocker(const StartupState& state, ModeWindows& windows) {
+    bool embedded = false;
+    startupStep([&] { windows.createSaverWindow(state); });
+    startupStep(
+        [&] { embedded = windows.embedSaverWindow(static_cast<qint32>(state.lockerWindow)); });
+    if (!embedded) {
+        return false;
+    }
+    startupStep([&] { windows.showSaverWindow(); });
+    startupStep([&] { windows.enableSlideTimer(); });
+    return true;
+}
+
 /// Returns whether the saver window is up.
 bool openSaver(const StartupState& state, platform::Platform& platform, ModeWindows& windows) {
     bool running = false;
     startupStep([&] { running = FindSaverWindow(platform, kSaverCaption); });
     if (running) {
         return false;
+    }
+    if (state.lockerWindow != 0) {
+        return openInLocker(state, windows);
     }
     // Elsewhere the show starts unseen behind the splash; the NT 5 profile opens it after.
     const bool after = isWindows2000(platform);
@@ -128,6 +145,9 @@ StartupState runStartup(const QString& arguments, SettingsStore& store,
         MakeFolder(state.strAppPath + QStringLiteral("/sounds"));
     });
     state.mode = modeOf(state.strCmdLine);
+    if (state.mode == Mode::Saver) {
+        state.lockerWindow = platform.lockerWindow().value_or(0);
+    }
     switch (state.mode) {
     case Mode::Settings:
         openSettings(state, platform, windows);

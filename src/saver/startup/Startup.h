@@ -37,7 +37,8 @@ struct StartupState {
     QString strCmdLine;
     QString strAppPath;
     Mode mode = Mode::PasswordChange;
-    bool windowsOpen = false; ///< whether the program lives on in its windows
+    quintptr lockerWindow = 0; ///< a screen locker's window that the saver draws in, or 0
+    bool windowsOpen = false;  ///< whether the program lives on in its windows
 };
 
 /// The data folder when the settings name none: "Vantrel" in the user's pictures folder.

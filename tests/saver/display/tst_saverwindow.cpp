@@ -208,6 +208,34 @@ private Q_SLOTS:
         QVERIFY(m_sound->commands.isEmpty()); // no sound in a preview
     }
 
+    // Inside a screen locker's window the locker owns input and the cursor; the show and the
+    // sounds run as in the full saver.
+    void insideALockerInputIsTheLockersAffair() {
+        m_fixture->playList(threePictures());
+        SavePlayList(m_fixture->data, TextList{{QStringLiteral("/music/a.wav")}, -1}, kSoundsFile);
+        set(Setting::TransEffect, QStringLiteral("1"));
+        frmMainSS saver(frmMainSS::Environment{QStringLiteral("/s"),
+                                               m_fixture->data,
+                                               *m_fixture->store,
+                                               {},
+                                               [this] { ++m_ended; },
+                                               true});
+        saver.resize(300, 200);
+        saver.show();
+        saver.tmrTick();
+        QVERIFY(saver.tmr.isActive());
+        QCOMPARE(saver.windowTitle(), QStringLiteral("Screen saver"));
+        QVERIFY(saver.cursor().shape() != Qt::BlankCursor);
+        QVERIFY(m_sound->commands.contains(QStringLiteral("open /music/a.wav")));
+        for (int i = 0; i < 8; ++i) {
+            QTest::keyClick(&saver, Qt::Key_A);
+        }
+        QCOMPARE(m_ended, 0);
+        // The locker's window is the screen: the picture takes its width, less the band's room.
+        QCOMPARE(saver.imgSS()->width(), 300);
+        QVERIFY(saver.imgSS()->height() < 200 && saver.imgSS()->height() > 150);
+    }
+
     void bandFollowsTheSettings_data() {
         QTest::addColumn<QString>("fullScreen");
         QTest::addColumn<QByteArray>("trivia");

@@ -15,6 +15,7 @@ namespace {
 class FakePlatform : public platform::Platform {
 public:
     platform::VersionInfo versionInfo() const override { return version; }
+    std::optional<quintptr> lockerWindow() const override { return locker; }
     bool findTopLevelWindow(const QString& caption, const QString& windowClass) const override {
         return saverRunning && caption == kSaverCaption && windowClass == kSaverWindowClass;
     }
@@ -31,6 +32,7 @@ public:
 
     platform::VersionInfo version{2, 5, 0};
     bool saverRunning = false;
+    std::optional<quintptr> locker;
     bool passwordServiceAnswers = false;
     QStringList closed;
     QList<qint32> passwordParents;
@@ -144,6 +146,30 @@ private Q_SLOTS:
         const StartupState state = start(QStringLiteral("/s"));
         QVERIFY(m_windows.calls.isEmpty());
         QVERIFY(!state.windowsOpen);
+    }
+
+    void saverInsideALockersWindowShowsNoSplash() {
+        m_platform.locker = 0x2a;
+        const StartupState state = start(QStringLiteral("/s"));
+        QCOMPARE(m_windows.calls, (QStringList{"create", "embed 42", "show", "timer"}));
+        QCOMPARE(state.lockerWindow, quintptr(0x2a));
+        QVERIFY(state.windowsOpen);
+    }
+
+    void lockerWindowThatIsGoneEndsQuietly() {
+        RecordingMessages messages;
+        m_platform.locker = 0x2a;
+        m_windows.embedAccepted = false;
+        const StartupState state = start(QStringLiteral("/s"));
+        QVERIFY(!state.windowsOpen);
+        QVERIFY(messages.shown.isEmpty());
+    }
+
+    void lockerWindowCountsOnlyForTheSaver() {
+        m_platform.locker = 0x2a;
+        const StartupState state = start(QStringLiteral("/c"));
+        QCOMPARE(state.lockerWindow, quintptr(0));
+        QCOMPARE(m_windows.calls, (QStringList{"splash", "dialog"}));
     }
 
     void refusedPreviewHostEndsQuietly() {
