@@ -1,8 +1,8 @@
 #include "EmberArt.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QRadialGradient>
+#include <iterator>
 
 namespace vantrel {
 
@@ -19,19 +19,29 @@ void drawGlow(QPainter& p, QPointF centre, qreal radius) {
 }
 
 void drawCoal(QPainter& p, QRectF box) {
-    QPainterPath coal;
-    coal.moveTo(box.left(), box.bottom());
-    coal.cubicTo(box.left(), box.top(), box.center().x(), box.top() - box.height() * 0.2,
-                 box.right(), box.top() + box.height() * 0.3);
-    coal.lineTo(box.right(), box.bottom());
-    coal.closeSubpath();
-    QRadialGradient heat(box.center(), box.width() * 0.6);
-    heat.setColorAt(0.0, QColor(255, 230, 120));
-    heat.setColorAt(0.4, QColor(250, 110, 20));
-    heat.setColorAt(1.0, QColor(90, 20, 10));
+    // A lump with a few facets, so it reads as coal rather than a ball.
+    const double w = box.width();
+    const double h = box.height();
+    const QPointF corners[] = {
+        {box.left() + w * 0.05, box.top() + h * 0.70},
+        {box.left() + w * 0.15, box.top() + h * 0.25},
+        {box.left() + w * 0.45, box.top()},
+        {box.left() + w * 0.80, box.top() + h * 0.15},
+        {box.right(), box.top() + h * 0.60},
+        {box.left() + w * 0.75, box.bottom()},
+        {box.left() + w * 0.30, box.bottom()},
+    };
+    QRadialGradient heat(box.center() - QPointF(0, h * 0.1), w * 0.55);
+    heat.setColorAt(0.0, QColor(255, 235, 140));
+    heat.setColorAt(0.35, QColor(255, 130, 30));
+    heat.setColorAt(0.8, QColor(170, 40, 10));
+    heat.setColorAt(1.0, QColor(70, 15, 5));
     p.setPen(QPen(QColor(60, 15, 5), 1.5));
     p.setBrush(heat);
-    p.drawPath(coal);
+    p.drawPolygon(corners, static_cast<int>(std::size(corners)));
+    p.setPen(QPen(QColor(120, 25, 5, 160), 1.0));
+    p.drawLine(corners[2], box.center());
+    p.drawLine(box.center(), corners[5]);
 }
 
 void drawSparks(QPainter& p, QSizeF size) {

@@ -71,7 +71,9 @@ frmAbout::frmAbout(QWidget* parent)
     setWindowIcon(QPixmap::fromImage(productPicture({32, 32})));
     setFixedSize(twipsRect(0, 0, kAboutTwips.width(), kAboutTwips.height()).size());
     setAutoFillBackground(true);
-    setPalette(QPalette(Qt::black, Qt::white));
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
     addPictures();
     addTexts();
     addLinks();
