@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "WebPages.h"
 
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
@@ -36,6 +37,18 @@ void addColumns() {
     QTest::addColumn<QString>("target");
     QTest::addColumn<QStringList>("call"); // the opener's arguments; empty when none is started
     QTest::addColumn<int>("box");          // the message shown, or kNoBox
+}
+
+void writeFile(const QString& path, const QString& text) {
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+}
+
+QString readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 } // namespace
@@ -129,6 +142,40 @@ private Q_SLOTS:
         RecordingHandler handler(tools, registered);
         OpenDocument(nullptr, target);
         verifyOutcome(handler, messages, target);
+    }
+
+    // The real gio or xdg-utils of this system, with an association of the test's own: the
+    // address reaches the registered application whole.
+    void realDesktopToolsFollowTheUsersAssociation() {
+        if (QStandardPaths::findExecutable(QStringLiteral("gio")).isEmpty() &&
+            QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty()) {
+            QSKIP("neither gio nor xdg-utils is installed");
+        }
+        // It registers a browser: only ever in the throw-away folders of run-isolated.sh.
+        if (!qEnvironmentVariableIsSet("XDG_DATA_HOME") ||
+            !qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {
+            QSKIP("needs throw-away XDG folders");
+        }
+        QTemporaryDir scratch;
+        const QString record = scratch.filePath(QStringLiteral("record"));
+        const QString script = scratch.filePath(QStringLiteral("browser.sh"));
+        writeFile(script, QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '") + record +
+                              QStringLiteral("'\n"));
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        const QString config =
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        writeFile(data + QStringLiteral("/applications/vantrel-test-browser.desktop"),
+                  QStringLiteral("[Desktop Entry]\nType=Application\nName=Test browser\nExec=") +
+                      script + QStringLiteral(" %u\nMimeType=x-scheme-handler/https;\n"));
+        writeFile(config + QStringLiteral("/mimeapps.list"),
+                  QStringLiteral("[Default Applications]\nx-scheme-handler/https="
+                                 "vantrel-test-browser.desktop\n"));
+        test::RecordingMessages messages;
+        const QString odd = QStringLiteral("https://www.example.com/a b\"c'd");
+        OpenWebPage(nullptr, odd);
+        QCOMPARE(messages.shown.size(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(readFile(record), odd + u'\n', 10000);
     }
 
     // The product has no site yet: nothing may point at a domain someone else could own.
