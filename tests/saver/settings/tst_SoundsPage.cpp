@@ -1,7 +1,9 @@
 #include "RecordingSoundDevice.h"
+#include "SdlSoundDevice.h"
 #include "Settings.h"
 #include "SoundFileListModel.h"
 #include "SoundFixtures.h"
+#include "SoundPictures.h"
 #include "SoundPlayListModel.h"
 #include "SoundTestFiles.h"
 #include "SoundsPage.h"
@@ -64,6 +66,13 @@ private:
     }
     QToolButton* button(const char* name) const {
         return m_page->findChild<QToolButton*>(QString::fromLatin1(name));
+    }
+    /// Whether the play picture shows `picture`.
+    bool musicShows(SoundPicture picture) const {
+        const QToolButton* music = button("imgMusic");
+        const auto format = QImage::Format_ARGB32_Premultiplied;
+        return music->icon().pixmap(music->iconSize()).toImage().convertToFormat(format) ==
+               soundPicture(picture, music->iconSize()).toImage().convertToFormat(format);
     }
     QWidget* trash() const { return m_page->findChild<QWidget*>(QStringLiteral("imgSoundTrash")); }
     QStringList shownNames() const {
@@ -174,6 +183,8 @@ private Q_SLOTS:
         QCOMPARE(shownNames(), (QStringList{QStringLiteral("one.wav"), QStringLiteral("two.mid")}));
         QVERIFY(m_page->strSelectedSound().isEmpty());
         QCOMPARE(m_page->previewState(), SoundsPage::kIdle);
+        QVERIFY(musicShows(SoundPicture::Play));
+        QVERIFY(!musicShows(SoundPicture::Stop));
         QVERIFY(!m_page->tmrPreviewSound.isActive());
         QCOMPARE(m_page->tmrPreviewSound.interval(), 200);
         QVERIFY(m_device->commands.isEmpty());
@@ -374,6 +385,7 @@ private Q_SLOTS:
         click("imgMusic");
         QCOMPARE(m_device->commands, playing(QStringLiteral("/m/one.wav")));
         QCOMPARE(m_page->previewState(), SoundsPage::kPlaying);
+        QVERIFY(musicShows(SoundPicture::Stop));
         QVERIFY(m_page->tmrPreviewSound.isActive());
 
         m_device->commands.clear();
@@ -405,6 +417,7 @@ private Q_SLOTS:
         QCOMPARE(m_device->commands, (QStringList{QStringLiteral("status position"),
                                                   QStringLiteral("status length"), kClose}));
         QCOMPARE(m_page->previewState(), SoundsPage::kIdle);
+        QVERIFY(musicShows(SoundPicture::Play));
         m_device->commands.clear();
         m_page->tmrPreviewSoundTick(); // nothing open: every tick ends idle
         QCOMPARE(m_device->commands, kIdlePoll);
@@ -434,6 +447,32 @@ private Q_SLOTS:
         m_page->tmrPreviewSoundTick();
         QCOMPARE(m_device->commands, kIdlePoll);
         QCOMPARE(m_page->previewState(), SoundsPage::kIdle);
+    }
+
+    // The mixer on SDL's dummy driver, which plays at a card's pace: the poll finds the end.
+    void aRealSoundPlaysToItsEndAndAVanishedOneNotAtAll() {
+        auto mixer = SdlSoundDevice::create();
+        QVERIFY2(mixer, "no audio through the dummy driver");
+        replaceProcessSoundDevice(std::move(mixer));
+        m_device = nullptr;
+        m_data->make(QStringLiteral("sounds/Chimes/ahh.wav"), sineWav(1000));
+        openPage({});
+        QCOMPARE(availableNames().first(), QStringLiteral("ahh.wav"));
+        clickRow(filSounds(), 0);
+        click("imgMusic");
+        m_page->tmrPreviewSoundTick();
+        QCOMPARE(m_page->previewState(), SoundsPage::kPlaying);
+        const auto pollFindsIdle = [this] {
+            m_page->tmrPreviewSoundTick();
+            return m_page->previewState() == SoundsPage::kIdle;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(pollFindsIdle(), 10000);
+
+        QVERIFY(QFile::remove(chimes(QStringLiteral("ahh.wav"))));
+        click("imgMusic");
+        QCOMPARE(m_page->previewState(), SoundsPage::kPlaying);
+        QVERIFY(pollFindsIdle());
+        QVERIFY(m_messages->shown.isEmpty());
     }
 
     void theDialogEndsAPreview() {
