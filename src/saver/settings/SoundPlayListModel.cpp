@@ -40,10 +40,7 @@ bool SoundPlayListModel::addFiles(const QStringList& paths) {
 }
 
 bool SoundPlayListModel::removeEntries(const QList<qsizetype>& rows) {
-    QList<qsizetype> sorted = rows;
-    std::sort(sorted.begin(), sorted.end(), std::greater<>());
-    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-    for (const qsizetype row : std::as_const(sorted)) {
+    for (const qsizetype row : lastToFirst(rows)) {
         if (row >= 0 && row < m_lists.count()) {
             beginRemoveRows({}, int(row), int(row));
             removeSounds(m_lists, {row});

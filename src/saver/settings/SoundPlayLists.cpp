@@ -27,11 +27,14 @@ void appendSounds(SoundPlayLists& lists, const QStringList& paths) {
     }
 }
 
-void removeSounds(SoundPlayLists& lists, QList<qsizetype> rows) {
-    // From the last to the first, so each index still names the entry it was given for.
+QList<qsizetype> lastToFirst(QList<qsizetype> rows) {
     std::sort(rows.begin(), rows.end(), std::greater<>());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    for (const qsizetype row : std::as_const(rows)) {
+    return rows;
+}
+
+void removeSounds(SoundPlayLists& lists, const QList<qsizetype>& rows) {
+    for (const qsizetype row : lastToFirst(rows)) {
         if (isEntry(lists, row)) {
             lists.lstSound.entries.removeAt(row);
             lists.lstSoundList.entries.removeAt(row);

@@ -28,8 +28,12 @@ inline const QStringList kSoundFilePatterns = {
 /// and a path already listed is listed again.
 void appendSounds(SoundPlayLists& lists, const QStringList& paths);
 
+/// `rows` from the last to the first, each once: the order in which removing them one by one
+/// leaves every later index naming the entry it was given for.
+QList<qsizetype> lastToFirst(QList<qsizetype> rows);
+
 /// Removes the entries at `rows` (any order, repeats allowed) from both lists.
-void removeSounds(SoundPlayLists& lists, QList<qsizetype> rows);
+void removeSounds(SoundPlayLists& lists, const QList<qsizetype>& rows);
 
 /// Exchanges the entry at `current` with the one before it; the moved entry's new index, or
 /// nothing when there is no entry before it.

@@ -92,6 +92,12 @@ QToolButton* SoundsPage::makePictureButton(const char* name, const QString& tool
 void SoundsPage::createControls() {
     m_playList = new SoundPlayListModel(m_context.strAppPath, this);
     m_files = new SoundFileListModel(this);
+    createLabels();
+    createLists();
+    createPictures();
+}
+
+void SoundsPage::createLabels() {
     m_label1 = new QLabel(
         QStringLiteral("To add sounds to the play list drag and drop them from the Available "
                        "Sounds list or drag your own .wav or .mid sound files from your windows "
@@ -100,12 +106,15 @@ void SoundsPage::createControls() {
     m_label1->setWordWrap(true);
     m_label3 = new QLabel(QStringLiteral("Play List"), this);
     m_label9 = new QLabel(QStringLiteral("Available Sounds"), this);
+    m_lblMusic = new QLabel(kIdle, this);
+    m_lblMusic->setObjectName(QStringLiteral("lblMusic"));
+    m_lblMusic->hide();
+}
+
+void SoundsPage::createLists() {
     m_lstSoundList = new SoundPlayListView(this);
     m_lstSoundList->setObjectName(QStringLiteral("lstSoundList"));
     m_lstSoundList->setModel(m_playList);
-    m_imgSndUp = makePictureButton("imgSndUp", QStringLiteral("Move picture up in play list"));
-    m_imgSndDown =
-        makePictureButton("imgSndDown", QStringLiteral("Move picture down in play list"));
     m_lstSoundDir = new QListWidget(this);
     m_lstSoundDir->setObjectName(QStringLiteral("lstSoundDir"));
     m_filSounds = new QListView(this);
@@ -116,15 +125,18 @@ void SoundsPage::createControls() {
     m_filSounds->setDragEnabled(true);
     m_filSounds->setDragDropMode(QAbstractItemView::DragOnly);
     m_filSounds->setDefaultDropAction(Qt::CopyAction);
+}
+
+void SoundsPage::createPictures() {
+    m_imgSndUp = makePictureButton("imgSndUp", QStringLiteral("Move picture up in play list"));
+    m_imgSndDown =
+        makePictureButton("imgSndDown", QStringLiteral("Move picture down in play list"));
     m_imgSoundTrash = new SoundTrash(this);
     m_imgSoundTrash->setObjectName(QStringLiteral("imgSoundTrash"));
     m_imgSoundTrash->setToolTip(
         QStringLiteral("Drag selected sounds here to remove them from your current play-list.  "
                        "You may add them back again later."));
     m_imgMusic = makePictureButton("imgMusic", QStringLiteral("Play Music"));
-    m_lblMusic = new QLabel(kIdle, this);
-    m_lblMusic->setObjectName(QStringLiteral("lblMusic"));
-    m_lblMusic->hide();
 }
 
 void SoundsPage::placeControls() {

@@ -63,6 +63,9 @@ public Q_SLOTS:
 
 private:
     void createControls();
+    void createLabels();
+    void createLists();
+    void createPictures();
     void placeControls();
     void connectControls();
     QToolButton* makePictureButton(const char* name, const QString& toolTip);
