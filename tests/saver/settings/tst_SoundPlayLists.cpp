@@ -150,17 +150,19 @@ private Q_SLOTS:
 
     void fileListDragCarriesFullPathsInListOrder() {
         DataFolder data;
-        for (const char* name : {"a.wav", "b b.mid", "c.wav"}) {
-            data.make(QStringLiteral("sounds/Chimes/") + QString::fromLatin1(name));
+        for (const char* name : {"a.wav", "b b.mid", "c.wav", "ö #1.wav"}) {
+            data.make(QStringLiteral("sounds/Chimes/") + QString::fromUtf8(name));
         }
         SoundFileListModel files;
         files.setFolder(data.sounds() + QStringLiteral("/Chimes"));
-        QCOMPARE(files.rowCount(), 3);
+        QCOMPARE(files.rowCount(), 4);
         QVERIFY(!(files.flags(QModelIndex()) & Qt::ItemIsDropEnabled));
-        const std::unique_ptr<QMimeData> dragged(files.mimeData({files.index(2), files.index(0)}));
+        const std::unique_ptr<QMimeData> dragged(
+            files.mimeData({files.index(3), files.index(0), files.index(1)}));
         QCOMPARE(droppedFilePaths(*dragged),
                  (QStringList{data.sounds() + QStringLiteral("/Chimes/a.wav"),
-                              data.sounds() + QStringLiteral("/Chimes/c.wav")}));
+                              data.sounds() + QStringLiteral("/Chimes/b b.mid"),
+                              data.sounds() + QStringLiteral("/Chimes/ö #1.wav")}));
     }
 
     // The model over the two lists, with "sounds.txt" behind it.
