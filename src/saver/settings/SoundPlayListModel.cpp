@@ -123,7 +123,7 @@ QMimeData* SoundPlayListModel::mimeData(const QModelIndexList& indexes) const {
 
 bool SoundPlayListModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int, int,
                                          const QModelIndex&) const {
-    return data && data->hasUrls();
+    return data && data->hasUrls() && !droppedFilePaths(*data).isEmpty();
 }
 
 bool SoundPlayListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row,

@@ -18,6 +18,11 @@ bool isEntry(const SoundPlayLists& lists, qsizetype index) {
     return index >= 0 && index < lists.count();
 }
 
+/// A name with a line break in it would come back from the list file as two entries.
+bool fitsOnOneLine(const QString& path) {
+    return !path.contains(u'\n') && !path.contains(u'\r');
+}
+
 } // namespace
 
 void appendSounds(SoundPlayLists& lists, const QStringList& paths) {
@@ -72,7 +77,7 @@ QStringList droppedFilePaths(const QMimeData& data) {
     for (const QUrl& url : urls) {
         // A folder may come with a closing separator; without it the folder keeps its name.
         const QString path = url.isLocalFile() ? QDir::cleanPath(url.toLocalFile()) : QString();
-        if (!path.isEmpty()) {
+        if (!path.isEmpty() && fitsOnOneLine(path)) {
             paths.append(path);
         }
     }

@@ -46,7 +46,8 @@ std::optional<qsizetype> moveSoundDown(SoundPlayLists& lists, qsizetype current)
 void setCurrentSound(SoundPlayLists& lists, qsizetype index);
 
 /// The local files and folders that a drop carries, in the order of the drop. Addresses that
-/// are not local files are left out.
+/// are not local files are left out, and so are names with a line break, which the list file
+/// cannot hold.
 QStringList droppedFilePaths(const QMimeData& data);
 
 /// The names of the sound files lying in `folder` (not in its sub-folders), sorted by name;

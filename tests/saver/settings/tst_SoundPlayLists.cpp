@@ -124,6 +124,7 @@ private Q_SLOTS:
         data.setUrls({QUrl::fromLocalFile(QStringLiteral("/m/z last.wav")),
                       QUrl(QStringLiteral("https://example.org/a.wav")),
                       QUrl(QStringLiteral("file:///m/Chimes/")),
+                      QUrl::fromLocalFile(QStringLiteral("/m/two\nlines.wav")),
                       QUrl(QStringLiteral("file:///m/%C3%A4rger%20gro%C3%9F.mid"))});
         QCOMPARE(droppedFilePaths(data),
                  (QStringList{QStringLiteral("/m/z last.wav"), QStringLiteral("/m/Chimes"),
@@ -222,6 +223,7 @@ private Q_SLOTS:
         QVERIFY(!model.dropMimeData(ownRows.get(), Qt::CopyAction, -1, 0, {}));
         QMimeData web;
         web.setUrls({QUrl(QStringLiteral("https://example.org/a.wav"))});
+        QVERIFY(!model.canDropMimeData(&web, Qt::CopyAction, -1, 0, {}));
         QVERIFY(!model.dropMimeData(&web, Qt::CopyAction, -1, 0, {}));
         QCOMPARE(model.rowCount(), 1);
         QCOMPARE(fileBytes(data.soundsFile()), QByteArray("/old/one.wav\n")); // not rewritten
