@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QScopedValueRollback>
 #include <QToolButton>
+#include <new>
 
 namespace vantrel {
 
@@ -291,7 +292,9 @@ void SoundsPage::imgMusicClick() {
             setPreviewState(kIdle);
             m_context.objSoundMan.StopMIDI();
         }
-        tmrPreviewSound.start();
+        if (!tmrPreviewSound.isActive()) {
+            tmrPreviewSound.start(); // a running poll keeps its beat
+        }
     });
 }
 
@@ -300,6 +303,7 @@ void SoundsPage::tmrPreviewSoundTick() {
     try {
         m_context.objSoundMan.PreviewStatus();
     } catch (const Failure&) {
+    } catch (const std::bad_alloc&) {
     }
 }
 

@@ -475,6 +475,21 @@ private Q_SLOTS:
         QVERIFY(m_messages->shown.isEmpty());
     }
 
+    void aPollThatBreaksDownIsQuiet() {
+        openPage({QStringLiteral("/m/one.wav")});
+        clickRow(lstSoundList(), 0);
+        click("imgMusic");
+        m_device->breakingCommand = QStringLiteral("status position");
+        const QString report = reportOf(*m_messages, [this] { m_page->tmrPreviewSoundTick(); });
+        QVERIFY2(report.isEmpty(), qPrintable(report));
+        QVERIFY(m_messages->shown.isEmpty());
+        QCOMPARE(m_page->previewState(), SoundsPage::kPlaying);
+        m_device->breakingCommand.clear();
+        m_device->setPlaying(100, 100);
+        m_page->tmrPreviewSoundTick(); // the next poll finds the end as usual
+        QCOMPARE(m_page->previewState(), SoundsPage::kIdle);
+    }
+
     void theDialogEndsAPreview() {
         openPage({QStringLiteral("/m/one.wav")});
         clickRow(lstSoundList(), 0);
