@@ -1,0 +1,108 @@
+// The saver as xscreensaver runs it: the real xscreensaver, activated by its own command, starts
+// vantrel3 in its window, and the play list's picture is on the screen.
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QScreen>
+#include <QtTest>
+#include <unistd.h>
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& contents) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+}
+
+QColor screenCentre() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QPoint at = screen->geometry().center();
+    return screen->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
+}
+
+} // namespace
+
+class TestXScreenSaver : public QObject {
+    Q_OBJECT
+
+    QString m_root; ///< open to the unprivileged user that xscreensaver runs as
+    QProcess m_xscreensaver;
+
+    /// xscreensaver launches nothing for root, so as root it runs as "nobody".
+    QStringList asUser(const QStringList& command) const {
+        if (::geteuid() != 0) {
+            return command;
+        }
+        return QStringList{QStringLiteral("runuser"), QStringLiteral("-u"),
+                           QStringLiteral("nobody"), QStringLiteral("--")} +
+               command;
+    }
+
+    void runCommand(const QString& argument) {
+        const QStringList command = asUser(
+            {QStringLiteral("env"), QStringLiteral("DISPLAY=") + qEnvironmentVariable("DISPLAY"),
+             QStringLiteral("xscreensaver-command"), argument});
+        QProcess::execute(command.first(), command.mid(1));
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        m_root =
+            QStringLiteral("/tmp/vantrel-xscreensaver-%1").arg(QCoreApplication::applicationPid());
+        QDir(m_root).removeRecursively();
+        QVERIFY(QDir().mkpath(m_root + QStringLiteral("/home")));
+        QVERIFY(QDir().mkpath(m_root + QStringLiteral("/config/vantrel")));
+        QVERIFY(QDir().mkpath(m_root + QStringLiteral("/data")));
+    }
+
+    void cleanupTestCase() {
+        runCommand(QStringLiteral("-exit"));
+        m_xscreensaver.kill();
+        m_xscreensaver.waitForFinished(5000);
+        QDir(m_root).removeRecursively();
+    }
+
+    void activatedSaverShowsThePlayList() {
+        QImage red(64, 48, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(m_root + QStringLiteral("/data/red.png")));
+        writeFile(m_root + QStringLiteral("/data/playlist.txt"),
+                  (m_root + QStringLiteral("/data/red.png\r\n")).toUtf8());
+        writeFile(m_root + QStringLiteral("/config/vantrel/vantrel3.ini"),
+                  QStringLiteral("[vantrel]\nsettings\\path=%1/data\nproperties\\mute=1\n")
+                      .arg(m_root)
+                      .toUtf8());
+        // A copy of the program, so that the other user can run it wherever the build lies.
+        const QString program = m_root + QStringLiteral("/vantrel3");
+        QVERIFY(QFile::copy(QStringLiteral(VANTREL3_PATH), program));
+        writeFile(m_root + QStringLiteral("/home/.xscreensaver"),
+                  QStringLiteral("timeout: 0:10:00\nlock: False\nfade: False\nunfade: False\n"
+                                 "splash: False\nmode: one\nselected: 0\n"
+                                 "programs: \"Vantrel\" %1 /s \\n\n")
+                      .arg(program)
+                      .toUtf8());
+        QProcess::execute(QStringLiteral("chmod"),
+                          {QStringLiteral("-R"), QStringLiteral("a+rwX"), m_root});
+
+        m_xscreensaver.setProcessChannelMode(QProcess::MergedChannels);
+        const QStringList command = asUser(
+            {QStringLiteral("env"), QStringLiteral("HOME=") + m_root + QStringLiteral("/home"),
+             QStringLiteral("XDG_CONFIG_HOME=") + m_root + QStringLiteral("/config"),
+             QStringLiteral("DISPLAY=") + qEnvironmentVariable("DISPLAY"),
+             QStringLiteral("SDL_AUDIODRIVER=dummy"), QStringLiteral("QT_QPA_PLATFORM=xcb"),
+             QStringLiteral("xscreensaver"), QStringLiteral("-no-splash")});
+        m_xscreensaver.start(command.first(), command.mid(1));
+        QVERIFY2(m_xscreensaver.waitForStarted(), "xscreensaver is not installed");
+
+        QCOMPARE_NE(screenCentre(), QColor(Qt::red));
+        // xscreensaver takes a moment to answer its command; ask until it does.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (runCommand(QStringLiteral("-activate")), screenCentre() == QColor(Qt::red)), 30000);
+    }
+};
+
+QTEST_MAIN(TestXScreenSaver)
+#include "tst_xscreensaver.moc"
