@@ -1,9 +1,13 @@
 #include "Startup.h"
 
+#include "ListFiles.h"
 #include "Messages.h"
 #include "Settings.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace vantrel {
@@ -106,6 +110,28 @@ QString defaultDataFolder() {
     return pictures + QStringLiteral("/Vantrel");
 }
 
+QString shippedFile(const QString& name) {
+    const QStringList places{QCoreApplication::applicationDirPath() +
+                                 QStringLiteral("/../share/vantrel/"),
+                             QStringLiteral(VANTREL_SAMPLE_DIR "/")};
+    for (const QString& place : places) {
+        if (QFileInfo::exists(place + name)) {
+            return QFileInfo(place + name).absoluteFilePath();
+        }
+    }
+    return {};
+}
+
+void seedDefaultDataFolder(const QString& dataFolder) {
+    if (QFileInfo::exists(dataFolder) || !QDir().mkpath(dataFolder)) {
+        return;
+    }
+    const QString quotes = shippedFile(kTriviaFile);
+    if (!quotes.isEmpty()) {
+        QFile::copy(quotes, dataFolder + u'/' + kTriviaFile);
+    }
+}
+
 void MakeFolder(const QString& path) {
     QDir().mkdir(path);
 }
@@ -136,9 +162,14 @@ StartupState runStartup(const QString& arguments, SettingsStore& store,
         }
     });
     startupStep([&] {
+        const QString fallback = defaultDataFolder();
         state.strAppPath = withoutClosingSeparator(
             store.ReadSetting(QStringLiteral("VANTREL"), QStringLiteral("SETTINGS"),
-                              QStringLiteral("PATH"), defaultDataFolder()));
+                              QStringLiteral("PATH"), fallback));
+        // Only the default folder is ours to lay out; a folder the settings name is the user's.
+        if (state.strAppPath == fallback) {
+            seedDefaultDataFolder(fallback);
+        }
     });
     startupStep([&] {
         MakeFolder(state.strAppPath + QStringLiteral("/albums"));

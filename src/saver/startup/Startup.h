@@ -44,6 +44,14 @@ struct StartupState {
 /// The data folder when the settings name none: "Vantrel" in the user's pictures folder.
 QString defaultDataFolder();
 
+/// A file that ships with the program: in share/vantrel beside its bin folder, or, in a build
+/// tree, in the sources' sample folder. Empty when it is in neither.
+QString shippedFile(const QString& name);
+
+/// Lays out the default data folder for a user who has none yet, as an installer would: the
+/// folder with the shipped quotes and facts. Nothing happens when the folder exists.
+void seedDefaultDataFolder(const QString& dataFolder);
+
 /// Creates one folder, one level deep; every failure is ignored.
 void MakeFolder(const QString& path);
 

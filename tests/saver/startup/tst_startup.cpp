@@ -238,11 +238,23 @@ private Q_SLOTS:
         QVERIFY(messages.shown.isEmpty());
     }
 
-    void dataFolderDefaultsToThePicturesFolder() {
-        init();
+    // A first start with no data folder lays out the default one, with the shipped quotes.
+    void defaultDataFolderIsLaidOutOnce() {
         m_store = std::make_unique<SettingsStore>(m_dir->filePath(QStringLiteral("empty.ini")));
+        const QString folder = QDir::homePath() + QStringLiteral("/Pictures/Vantrel");
+        QDir(folder).removeRecursively();
         start(QStringLiteral("/c"));
-        QCOMPARE(m_windows.dataFolder, QDir::homePath() + QStringLiteral("/Pictures/Vantrel"));
+        QCOMPARE(m_windows.dataFolder, folder);
+        QVERIFY(QFileInfo(folder + QStringLiteral("/albums")).isDir());
+        QFile quotes(folder + QStringLiteral("/vn.dll"));
+        QVERIFY(quotes.open(QIODevice::ReadOnly));
+        QVERIFY(quotes.readAll().count('\n') >= 50);
+        quotes.close();
+
+        QVERIFY(quotes.resize(0)); // the user's own list from then on
+        start(QStringLiteral("/c"));
+        QCOMPARE(QFileInfo(quotes.fileName()).size(), 0);
+        QDir(folder).removeRecursively();
     }
 
     void missingFileFailuresArePassedOver() {
