@@ -1,0 +1,191 @@
+// The Pictures page with big lists and big photographs: a drop of 1,000 files with the rewrite
+// of the play list file, a click on a 24-megapixel JPEG until its preview is painted, and the
+// page's part of the dialog load with a 10,000-entry play list and a 10,000-file album.
+#include "AlbumFileModel.h"
+#include "BenchSupport.h"
+#include "ImageView.h"
+#include "PicturesPage.h"
+#include "PicturesWidgets.h"
+#include "PlayListModel.h"
+#include "Settings.h"
+#include "clsSoundManager.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <memory>
+
+using namespace vantrel;
+using namespace vantrel::bench;
+
+namespace {
+
+double msSince(const QElapsedTimer& clock) {
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
+/// Notes when a widget has been painted.
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            painted = true;
+        }
+        return false;
+    }
+};
+
+void waitForPaint(QWidget* widget) {
+    PaintWatch watch;
+    widget->installEventFilter(&watch);
+    widget->update();
+    while (!watch.painted) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    widget->removeEventFilter(&watch);
+}
+
+/// The page over a data folder, loaded as the dialog loads it.
+struct LoadedPage {
+    explicit LoadedPage(const QString& dataFolder)
+        : store(dataFolder + QStringLiteral("/settings.ini")), context{store, dataFolder, sound},
+          page(context, {}) {}
+    void load() {
+        page.loadFolders();
+        page.loadPlayList();
+        page.finishLoad();
+    }
+    SettingsStore store;
+    clsSoundManager sound;
+    DialogContext context;
+    PicturesPage page;
+};
+
+void writeLines(const QString& path, const QStringList& lines) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    }
+}
+
+void dropOn(QWidget* target, const QMimeData& data) {
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+}
+
+double dropThousandMs(const QString& dataFolder) {
+    QList<QUrl> urls;
+    for (int i = 0; i < 1000; ++i) {
+        urls.append(QUrl::fromLocalFile(
+            dataFolder +
+            QStringLiteral("/albums/Holiday 2024/photo %1.jpg").arg(i, 4, 10, QLatin1Char('0'))));
+    }
+    QMimeData data;
+    data.setUrls(urls);
+    std::vector<double> times;
+    for (int run = 0; run < 7; ++run) {
+        writeLines(dataFolder + QStringLiteral("/playlist.txt"), {});
+        LoadedPage loaded(dataFolder);
+        loaded.load();
+        loaded.page.show();
+        waitForPaint(loaded.page.lstImageNames()->viewport());
+        QElapsedTimer clock;
+        clock.start();
+        dropOn(loaded.page.lstImageNames()->viewport(), data);
+        times.push_back(msSince(clock));
+    }
+    return median(times);
+}
+
+void clickRow(QListView* view, int row) {
+    const QPointF at = view->visualRect(view->model()->index(row, 0)).center();
+    const QPointF global = view->viewport()->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &release);
+}
+
+double preview24MpMs(const QString& dataFolder) {
+    QStringList photos;
+    for (quint32 seed = 1; seed <= 2; ++seed) {
+        photos.append(dataFolder + QStringLiteral("/big%1.jpg").arg(seed));
+        writePhotoJpeg(photos.last(), QSize(6000, 4000), seed);
+    }
+    writeLines(dataFolder + QStringLiteral("/playlist.txt"), photos);
+    LoadedPage loaded(dataFolder);
+    loaded.load();
+    loaded.page.show();
+    waitForPaint(&loaded.page);
+    std::vector<double> times;
+    for (int run = 0; run < 8; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        clickRow(loaded.page.lstImageNames(), (run + 1) % 2);
+        waitForPaint(loaded.page.imgPlayOrder());
+        times.push_back(msSince(clock));
+    }
+    return median(times);
+}
+
+void loadTenThousand(const QString& dataFolder, double& stepsMs, double& shownMs) {
+    const QString album = dataFolder + QStringLiteral("/albums/Everything");
+    QDir().mkpath(album);
+    QStringList paths;
+    for (int i = 0; i < 10000; ++i) {
+        paths.append(album + QStringLiteral("/photo %1.jpg").arg(i, 5, 10, QLatin1Char('0')));
+        QFile(paths.last()).open(QIODevice::WriteOnly);
+    }
+    writePhotoJpeg(paths.first(), QSize(3000, 2000), 7);
+    writeLines(dataFolder + QStringLiteral("/playlist.txt"), paths);
+    std::vector<double> steps;
+    std::vector<double> shown;
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        LoadedPage loaded(dataFolder);
+        loaded.load();
+        steps.push_back(msSince(clock));
+        loaded.page.show();
+        waitForPaint(loaded.page.filAlbum()->viewport());
+        waitForPaint(loaded.page.lstImageNames()->viewport());
+        shown.push_back(msSince(clock));
+    }
+    stepsMs = median(steps);
+    shownMs = median(shown);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    useOffscreenUnlessChosen();
+    QApplication app(argc, argv);
+    QTemporaryDir scratch;
+    const QString data = scratch.path() + QStringLiteral("/Vantrel");
+    QDir().mkpath(data + QStringLiteral("/albums"));
+
+    printFigure("drop_1000_ms", dropThousandMs(data), "ms");
+    printFigure("preview_24mp_ms", preview24MpMs(data), "ms");
+    double steps = 0;
+    double shown = 0;
+    loadTenThousand(data, steps, shown);
+    printFigure("pictures_load_10000_ms", steps, "ms");
+    printFigure("pictures_load_10000_shown_ms", shown, "ms");
+    return 0;
+}
