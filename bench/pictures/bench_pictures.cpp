@@ -19,6 +19,8 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 using namespace vantrel;
@@ -30,28 +32,40 @@ double msSince(const QElapsedTimer& clock) {
     return static_cast<double>(clock.nsecsElapsed()) / 1e6;
 }
 
-/// Notes when a widget has been painted.
+/// Notes when a widget has been painted, on the clock given.
 class PaintWatch : public QObject {
 public:
-    bool painted = false;
+    explicit PaintWatch(const QElapsedTimer& clock) : m_clock(clock) {}
+    double paintedAtMs = -1;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            painted = true;
+        if (event->type() == QEvent::Paint && paintedAtMs < 0) {
+            paintedAtMs = msSince(m_clock);
         }
         return false;
     }
+
+private:
+    const QElapsedTimer& m_clock;
 };
 
-void waitForPaint(QWidget* widget) {
-    PaintWatch watch;
+/// Runs the events until `widget` has painted; returns when that was on `clock`.
+double waitForPaint(QWidget* widget, const QElapsedTimer& clock) {
+    PaintWatch watch(clock);
     widget->installEventFilter(&watch);
     widget->update();
-    while (!watch.painted) {
+    while (watch.paintedAtMs < 0) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     }
     widget->removeEventFilter(&watch);
+    return watch.paintedAtMs;
+}
+
+void waitForPaint(QWidget* widget) {
+    QElapsedTimer clock;
+    clock.start();
+    waitForPaint(widget, clock);
 }
 
 /// The page over a data folder, loaded as the dialog loads it.
@@ -107,6 +121,11 @@ double dropThousandMs(const QString& dataFolder) {
         clock.start();
         dropOn(loaded.page.lstImageNames()->viewport(), data);
         times.push_back(msSince(clock));
+        if (loaded.page.playList()->rowCount() != 1000) {
+            std::fprintf(stderr, "the drop added %d entries, not 1000\n",
+                         loaded.page.playList()->rowCount());
+            std::exit(1);
+        }
     }
     return median(times);
 }
@@ -137,9 +156,13 @@ double preview24MpMs(const QString& dataFolder) {
     for (int run = 0; run < 8; ++run) {
         QElapsedTimer clock;
         clock.start();
-        clickRow(loaded.page.lstImageNames(), (run + 1) % 2);
-        waitForPaint(loaded.page.imgPlayOrder());
-        times.push_back(msSince(clock));
+        const int row = (run + 1) % 2;
+        clickRow(loaded.page.lstImageNames(), row);
+        times.push_back(waitForPaint(loaded.page.imgPlayOrder(), clock));
+        if (loaded.page.imgPlayOrder()->ImageFile() != photos[row]) {
+            std::fprintf(stderr, "the click previewed nothing\n");
+            std::exit(1);
+        }
     }
     return median(times);
 }

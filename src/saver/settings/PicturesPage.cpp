@@ -14,6 +14,7 @@
 #include <QItemSelectionModel>
 #include <QListWidget>
 #include <QScreen>
+#include <utility>
 
 namespace vantrel {
 
@@ -23,6 +24,7 @@ const QString kCaption = QStringLiteral("Pictures");
 const QString kFillAlbum = QStringLiteral("Fill Album");
 const QString kFlbNum = QStringLiteral("FLB NUM");
 const QString kImgDown = QStringLiteral("Img Down");
+const auto kThumbnailDue = static_cast<QEvent::Type>(QEvent::User + 1);
 
 QString previewCaption(const QString& name) {
     return kCaption + QStringLiteral(" [") + name + u']';
@@ -252,7 +254,6 @@ void PicturesPage::previewAlbumFile() {
     }
     showViews(true);
     const QString path = m_albumFiles->filePath(row);
-    m_imgPlayOrder1->prepare(path);
     m_imgPlayOrder->setImageFile(path);
     if (const qint16 code = m_imgPlayOrder->LoadResult(); code != 0) {
         if (m_services.showLoadError) {
@@ -260,7 +261,7 @@ void PicturesPage::previewAlbumFile() {
         }
         return;
     }
-    m_imgPlayOrder1->setImageFile(path);
+    showThumbnailSoon(path);
     setTitle(previewCaption(m_albumFiles->fileName(row)));
 }
 
@@ -313,13 +314,12 @@ void PicturesPage::previewPlayListEntry() {
         return;
     }
     const QString path = m_playList->path(row);
-    m_imgPlayOrder1->prepare(path); // the thumbnail decodes beside the preview
     m_imgPlayOrder->setImageFile(path);
     if (const qint16 code = m_imgPlayOrder->LoadResult(); code != 0) {
         takeOffUnloadable(row, code, busy);
         return;
     }
-    m_imgPlayOrder1->setImageFile(path);
+    showThumbnailSoon(path);
     setTitle(previewCaption(m_playList->name(row)));
 }
 
@@ -391,7 +391,29 @@ void PicturesPage::moveDown() {
     });
 }
 
+void PicturesPage::showThumbnailSoon(const QString& path) {
+    // The big preview is what the user waits for: the thumbnail decodes in the background
+    // meanwhile and takes its picture once the preview is on the screen.
+    // Posted below the priority of the paint request, so the preview is painted first.
+    m_thumbnailDue = path;
+    m_imgPlayOrder1->prepare(path);
+    QCoreApplication::postEvent(this, new QEvent(kThumbnailDue), Qt::LowEventPriority - 1);
+}
+
+void PicturesPage::customEvent(QEvent* event) {
+    if (event->type() == kThumbnailDue) {
+        showThumbnailNow();
+    }
+}
+
+void PicturesPage::showThumbnailNow() {
+    if (!m_thumbnailDue.isNull()) {
+        m_imgPlayOrder1->setImageFile(std::exchange(m_thumbnailDue, QString()));
+    }
+}
+
 void PicturesPage::exportWallpaper() {
+    showThumbnailNow();
     if (m_services.exportWallpaper) {
         m_services.exportWallpaper(m_imgPlayOrder1->CurrentPicture());
     }

@@ -61,6 +61,8 @@ public:
     /// Asks, and removes the selected entries on Yes.
     void deleteKey();
     void exportWallpaper();
+    /// Gives the thumbnail the picture that the preview shows, if it has not got it yet.
+    void showThumbnailNow();
 
     // The page's parts, for the dialog and for tests.
     PlayListModel* playList() const { return m_playList; }
@@ -75,6 +77,9 @@ public:
     PictureLabel* imgTrash() const { return m_imgTrash; }
     PictureLabel* image1() const { return m_image1; }
 
+protected:
+    void customEvent(QEvent* event) override;
+
 private:
     void buildPreview();
     void buildPlayList();
@@ -87,6 +92,7 @@ private:
     void setDirAlbum(const QString& folder);
     void previewPlayListEntry();
     void previewAlbumFile();
+    void showThumbnailSoon(const QString& path);
     void takeOffUnloadable(qsizetype row, qint16 code, BusyPointer& busy);
     void makeCurrent(qsizetype row);
     void saveQuietly();
@@ -98,7 +104,8 @@ private:
     PicturesServices m_services;
     PlayListModel* m_playList = nullptr;
     AlbumFileModel* m_albumFiles = nullptr;
-    QString m_dirAlbum; ///< the folder the hidden folder list points at
+    QString m_dirAlbum;     ///< the folder the hidden folder list points at
+    QString m_thumbnailDue; ///< the picture the thumbnail is to show next; null for none
 
     QLabel* m_label2 = nullptr;
     ImageView* m_imgPlayOrder = nullptr;

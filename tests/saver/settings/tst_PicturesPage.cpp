@@ -91,7 +91,7 @@ private Q_SLOTS:
         QVERIFY(p->page.filAlbum()->isVisible());
         QCOMPARE(p->names(), QStringList({"pic0002.png", "pic0001.png"}));
         QCOMPARE(p->page.imgPlayOrder()->ImageFile(), m_three[1]);
-        QCOMPARE(p->page.imgPlayOrder1()->ImageFile(), m_three[1]);
+        QTRY_COMPARE(p->page.imgPlayOrder1()->ImageFile(), m_three[1]);
         QVERIFY(p->page.imgPlayOrder()->isVisible() && p->page.imgPlayOrder1()->isVisible());
         QCOMPARE(p->page.title(), QStringLiteral("Pictures [pic0002.png]"));
         QVERIFY(p->page.lstImageNames()->selectionModel()->isRowSelected(0, {}));
@@ -141,7 +141,7 @@ private Q_SLOTS:
         p->page.lstAlbums()->setCurrentRow(1);
         clickRow(p->page.filAlbum(), 2);
         QCOMPARE(p->page.imgPlayOrder()->ImageFile(), m_three[2]);
-        QCOMPARE(p->page.imgPlayOrder1()->ImageFile(), m_three[2]);
+        QTRY_COMPARE(p->page.imgPlayOrder1()->ImageFile(), m_three[2]);
         QVERIFY(p->page.imgPlayOrder()->isVisible());
         QCOMPARE(p->page.title(), QStringLiteral("Pictures [pic0003.png]"));
         QVERIFY(p->paths().isEmpty());
@@ -164,7 +164,7 @@ private Q_SLOTS:
         QCOMPARE(p->loadErrors.size(), 1);
         QVERIFY(p->loadErrors[0].code < 0);
         QCOMPARE(p->loadErrors[0].path, broken);
-        QCOMPARE(p->page.imgPlayOrder1()->ImageFile(), m_three[0]);
+        QTRY_COMPARE(p->page.imgPlayOrder1()->ImageFile(), m_three[0]);
         QCOMPARE(p->page.title(), QStringLiteral("Pictures [pic0001.png]"));
     }
 
@@ -291,7 +291,7 @@ private Q_SLOTS:
         clickRow(p->page.lstImageNames(), 1);
         QCOMPARE(p->paths().size(), 2);
         QVERIFY(p->loadErrors.isEmpty());
-        QCOMPARE(p->page.imgPlayOrder1()->ImageFile(), m_three[1]);
+        QTRY_COMPARE(p->page.imgPlayOrder1()->ImageFile(), m_three[1]);
         // The keys move the preview as clicks do.
         QTest::keyClick(p->page.lstImageNames(), Qt::Key_Up);
         QCOMPARE(p->page.imgPlayOrder()->ImageFile(), m_three[0]);
@@ -329,7 +329,7 @@ private Q_SLOTS:
         QCOMPARE(p->loadErrors[0].code, code);
         QCOMPARE(p->loadErrors[0].path, path);
         QCOMPARE(p->page.title(), QStringLiteral("Pictures [pic0001.png]"));
-        QCOMPARE(p->page.imgPlayOrder1()->ImageFile(), m_three[0]);
+        QTRY_COMPARE(p->page.imgPlayOrder1()->ImageFile(), m_three[0]);
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 
