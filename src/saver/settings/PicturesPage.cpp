@@ -57,6 +57,10 @@ QFrame* line(QWidget* parent, QFrame::Shape shape, int width) {
     frame->setFrameShape(shape);
     frame->setFrameShadow(QFrame::Plain);
     frame->setLineWidth(width);
+    // The grey of the desktop's application work space, as the dividers always were.
+    QPalette grey = frame->palette();
+    grey.setColor(QPalette::WindowText, grey.color(QPalette::Dark));
+    frame->setPalette(grey);
     return frame;
 }
 
@@ -98,6 +102,7 @@ void PicturesPage::place(QWidget* widget, int left, int top, int width, int heig
 QFont PicturesPage::plainFont(const QString& family) const {
     QFont plain(family);
     plain.setPointSizeF(8.25);
+    plain.setBold(false); // said outright, or the page's bold caption font would show through
     return plain;
 }
 
@@ -172,7 +177,7 @@ void PicturesPage::buildTrashAndWallpaper() {
     place(m_imgTrash, 4995, 4215, 1050, 1425);
     m_imgTrash->setPixmap(QPixmap::fromImage(trashCanPicture(m_imgTrash->size())));
     m_shape1 = line(this, QFrame::Box, 1);
-    place(m_shape1, 6525 - 30, 4350 - 30, 1005 + 60, 705 + 60);
+    place(m_shape1, 6525, 4350, 1005, 705); // shows where the thumbnail goes while it is hidden
     m_imgPlayOrder1 = new ImageView(this);
     place(m_imgPlayOrder1, 6510, 4335, 1035, 765);
     m_imgPlayOrder1->setDisplayMode(kDisplayModeFit);
