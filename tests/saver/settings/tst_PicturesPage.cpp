@@ -249,6 +249,13 @@ private Q_SLOTS:
         QCOMPARE(p->paths().mid(1), files);
         QCOMPARE(p->names().last(), QStringLiteral("photo 0999.jpg"));
         QCOMPARE(m_data->playListLines(), p->paths());
+        // Dropped onto an entry now, a file still goes to the end.
+        QWidget* viewport = p->page.lstImageNames()->viewport();
+        QVERIFY(p->page.lstImageNames()->indexAt(viewport->rect().center()).isValid());
+        QVERIFY(dropOn(viewport, *filesDrop({m_three[2]})));
+        QCOMPARE(p->paths().size(), 1002);
+        QCOMPARE(p->paths().last(), m_three[2]);
+        QCOMPARE(m_data->playListLines(), p->paths());
     }
 
     void dropPastTheLimitKeepsWhatFitAndWritesNothing() {
