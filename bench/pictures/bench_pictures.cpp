@@ -14,10 +14,12 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <cstdio>
 #include <cstdlib>
@@ -130,18 +132,24 @@ double dropThousandMs(const QString& dataFolder) {
     return median(times);
 }
 
-void clickRow(QListView* view, int row) {
+void sendMouse(QListView* view, int row, QEvent::Type type) {
     const QPointF at = view->visualRect(view->model()->index(row, 0)).center();
     const QPointF global = view->viewport()->mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+    const bool press = type == QEvent::MouseButtonPress;
+    QMouseEvent event(type, at, global, Qt::LeftButton, press ? Qt::LeftButton : Qt::NoButton,
                       Qt::NoModifier);
-    QApplication::sendEvent(view->viewport(), &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(view->viewport(), &release);
+    QApplication::sendEvent(view->viewport(), &event);
 }
 
-double preview24MpMs(const QString& dataFolder) {
+void runEventsFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+/// From the press (or, when the button is held `holdMs` first, from its release) to the
+/// preview painted.
+double preview24MpMs(const QString& dataFolder, int holdMs) {
     QStringList photos;
     for (quint32 seed = 1; seed <= 2; ++seed) {
         photos.append(dataFolder + QStringLiteral("/big%1.jpg").arg(seed));
@@ -154,15 +162,24 @@ double preview24MpMs(const QString& dataFolder) {
     waitForPaint(&loaded.page);
     std::vector<double> times;
     for (int run = 0; run < 8; ++run) {
+        const int row = (run + 1) % 2;
+        QListView* list = loaded.page.lstImageNames();
+        if (holdMs > 0) {
+            sendMouse(list, row, QEvent::MouseButtonPress);
+            runEventsFor(holdMs);
+        }
         QElapsedTimer clock;
         clock.start();
-        const int row = (run + 1) % 2;
-        clickRow(loaded.page.lstImageNames(), row);
+        if (holdMs == 0) {
+            sendMouse(list, row, QEvent::MouseButtonPress);
+        }
+        sendMouse(list, row, QEvent::MouseButtonRelease);
         times.push_back(waitForPaint(loaded.page.imgPlayOrder(), clock));
         if (loaded.page.imgPlayOrder()->ImageFile() != photos[row]) {
             std::fprintf(stderr, "the click previewed nothing\n");
             std::exit(1);
         }
+        runEventsFor(300); // the thumbnail follows
     }
     return median(times);
 }
@@ -204,7 +221,9 @@ int main(int argc, char** argv) {
     QDir().mkpath(data + QStringLiteral("/albums"));
 
     printFigure("drop_1000_ms", dropThousandMs(data), "ms");
-    printFigure("preview_24mp_ms", preview24MpMs(data), "ms");
+    printFigure("preview_24mp_ms", preview24MpMs(data, 0), "ms");
+    // A hand holds the button down for a tenth of a second or so; the decode starts at the press.
+    printFigure("preview_24mp_from_release_ms", preview24MpMs(data, 120), "ms");
     double steps = 0;
     double shown = 0;
     loadTenThousand(data, steps, shown);

@@ -191,6 +191,7 @@ void PicturesPage::connectHandlers() {
     connect(m_lstAlbums, &QListWidget::currentRowChanged, this, &PicturesPage::albumClick);
     connect(m_filAlbum, &QListView::clicked, this, &PicturesPage::albumFileClick);
     connect(m_filAlbum, &PageListView::keyMoved, this, &PicturesPage::albumFileClick);
+    connect(m_lstImageNames, &QListView::pressed, this, &PicturesPage::prepareOnPress);
     connect(m_lstImageNames, &QListView::clicked, this, &PicturesPage::playListClick);
     connect(m_lstImageNames, &PageListView::keyMoved, this, &PicturesPage::playListClick);
     connect(m_lstImageNames, &PageListView::deletePressed, this, &PicturesPage::deleteKey);
@@ -335,6 +336,18 @@ void PicturesPage::takeOffUnloadable(qsizetype row, qint16 code, BusyPointer& bu
     busy.release();
     if (m_services.showLoadError) {
         m_services.showLoadError(code, path);
+    }
+}
+
+void PicturesPage::prepareOnPress(const QModelIndex& index) {
+    // A plain press is most likely a click on its way: the picture decodes while the button is
+    // down. A press that extends the selection previews nothing, so it starts nothing.
+    if (QGuiApplication::keyboardModifiers() != Qt::NoModifier) {
+        return;
+    }
+    const QString path = m_playList->path(index.row());
+    if (!path.isEmpty() && path != m_imgPlayOrder->ImageFile()) {
+        m_imgPlayOrder->prepare(path);
     }
 }
 

@@ -9,6 +9,7 @@ class QFrame;
 class QItemSelectionModel;
 class QLabel;
 class QListWidget;
+class QModelIndex;
 
 namespace vantrel {
 
@@ -90,6 +91,7 @@ private:
     QFont plainFont(const QString& family) const;
 
     void setDirAlbum(const QString& folder);
+    void prepareOnPress(const QModelIndex& index);
     void previewPlayListEntry();
     void previewAlbumFile();
     void showThumbnailSoon(const QString& path);
