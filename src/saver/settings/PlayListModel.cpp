@@ -30,21 +30,15 @@ void PlayListModel::save() const {
 
 void PlayListModel::append(const QStringList& paths) {
     const qsizetype room = std::max<qsizetype>(0, kMaxPlayListEntries - m_lists.count());
-    const qsizetype taken = std::min(room, paths.size());
-    if (taken > 0) {
+    const QStringList fitting = paths.first(std::min(room, paths.size()));
+    if (!fitting.isEmpty()) {
         const int first = static_cast<int>(m_lists.count());
-        beginInsertRows({}, first, first + static_cast<int>(taken) - 1);
-    }
-    try {
-        appendEntries(m_lists, paths);
-    } catch (...) {
-        if (taken > 0) {
-            endInsertRows();
-        }
-        throw;
-    }
-    if (taken > 0) {
+        beginInsertRows({}, first, first + static_cast<int>(fitting.size()) - 1);
+        appendEntries(m_lists, fitting);
         endInsertRows();
+    }
+    if (fitting.size() < paths.size()) {
+        throw Failure(failure::Overflow);
     }
 }
 
