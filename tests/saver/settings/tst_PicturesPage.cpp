@@ -145,6 +145,11 @@ private Q_SLOTS:
         QVERIFY(p->page.imgPlayOrder()->isVisible());
         QCOMPARE(p->page.title(), QStringLiteral("Pictures [pic0003.png]"));
         QVERIFY(p->paths().isEmpty());
+        // The keys move the preview as clicks do.
+        QTest::keyClick(p->page.filAlbum(), Qt::Key_Up);
+        QCOMPARE(p->page.imgPlayOrder()->ImageFile(), m_three[1]);
+        QTest::keyClick(p->page.filAlbum(), Qt::Key_Down);
+        QCOMPARE(p->page.title(), QStringLiteral("Pictures [pic0003.png]"));
         // With three selected, a click previews nothing.
         clickRow(p->page.filAlbum(), 0, Qt::ControlModifier);
         clickRow(p->page.filAlbum(), 1, Qt::ControlModifier);
