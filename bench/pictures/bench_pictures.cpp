@@ -211,6 +211,34 @@ void loadTenThousand(const QString& dataFolder, double& stepsMs, double& shownMs
     shownMs = median(shown);
 }
 
+/// Removing every other entry of the 10,000 (5,000 separate runs) and then all the rest, each
+/// with the rewrite.
+void removeFromTenThousand(const QString& dataFolder, double& scatteredMs, double& allMs) {
+    LoadedPage loaded(dataFolder);
+    loaded.load();
+    loaded.page.show();
+    waitForPaint(loaded.page.lstImageNames()->viewport());
+    QItemSelection everyOther;
+    for (int row = 0; row < loaded.page.playList()->rowCount(); row += 2) {
+        const QModelIndex index = loaded.page.playList()->index(row);
+        everyOther.select(index, index);
+    }
+    auto* selection = loaded.page.lstImageNames()->selectionModel();
+    selection->select(everyOther, QItemSelectionModel::ClearAndSelect);
+    QElapsedTimer clock;
+    clock.start();
+    loaded.page.RemoveSelectedPictures();
+    scatteredMs = msSince(clock);
+    loaded.page.lstImageNames()->selectAll();
+    clock.restart();
+    loaded.page.RemoveSelectedPictures();
+    allMs = msSince(clock);
+    if (loaded.page.playList()->rowCount() != 0) {
+        std::fprintf(stderr, "entries left after removing them all\n");
+        std::exit(1);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -229,5 +257,10 @@ int main(int argc, char** argv) {
     loadTenThousand(data, steps, shown);
     printFigure("pictures_load_10000_ms", steps, "ms");
     printFigure("pictures_load_10000_shown_ms", shown, "ms");
+    double scattered = 0;
+    double all = 0;
+    removeFromTenThousand(data, scattered, all);
+    printFigure("remove_5000_scattered_of_10000_ms", scattered, "ms");
+    printFigure("remove_all_5000_ms", all, "ms");
     return 0;
 }

@@ -278,11 +278,14 @@ qsizetype PicturesPage::currentRow() const {
 }
 
 QList<qsizetype> PicturesPage::selectedRows() const {
+    // Read from the ranges themselves: asking the selection model for its rows takes time that
+    // grows with the square of a scattered selection.
     QList<qsizetype> rows;
-    const QModelIndexList selected = m_lstImageNames->selectionModel()->selectedRows();
-    rows.reserve(selected.size());
-    for (const QModelIndex& index : selected) {
-        rows.append(index.row());
+    const QItemSelection ranges = m_lstImageNames->selectionModel()->selection();
+    for (const QItemSelectionRange& range : ranges) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            rows.append(row);
+        }
     }
     return rows;
 }

@@ -6,6 +6,14 @@
 
 namespace vantrel {
 
+namespace {
+
+/// Up to this many runs of rows go one by one, so that the view keeps its place and its
+/// current entry; more are removed in one go.
+constexpr qsizetype kMaxSeparateRemovals = 16;
+
+} // namespace
+
 const QString PlayListModel::kRowsMimeType = QStringLiteral("application/x-vantrel-play-list-rows");
 
 PlayListModel::PlayListModel(QString dataFolder, QObject* parent)
@@ -65,6 +73,13 @@ bool PlayListModel::moveDown(qsizetype row) {
 
 void PlayListModel::removeRowList(const QList<qsizetype>& rows) {
     const auto runs = rowRunsFromLast(rows);
+    if (runs.size() > kMaxSeparateRemovals) {
+        // Thousands of separate removals cost seconds; one new list costs milliseconds.
+        beginResetModel();
+        removeEntryRows(m_lists, rows);
+        endResetModel();
+        return;
+    }
     for (const auto& [first, count] : runs) {
         beginRemoveRows({}, static_cast<int>(first), static_cast<int>(first + count - 1));
         removeEntries(m_lists, first, count);

@@ -70,6 +70,24 @@ void removeEntries(PlayLists& lists, qsizetype first, qsizetype count) {
     lists.names.entries.remove(first, count);
 }
 
+void removeEntryRows(PlayLists& lists, const QList<qsizetype>& rows) {
+    QList<bool> gone(lists.count(), false);
+    for (const qsizetype row : rows) {
+        if (row >= 0 && row < gone.size()) {
+            gone[row] = true;
+        }
+    }
+    PlayLists kept;
+    for (qsizetype i = 0; i < gone.size(); ++i) {
+        if (!gone[i]) {
+            kept.paths.entries.append(lists.paths.entries[i]);
+            kept.names.entries.append(lists.names.entries[i]);
+        }
+    }
+    lists.paths.entries = std::move(kept.paths.entries);
+    lists.names.entries = std::move(kept.names.entries);
+}
+
 QList<std::pair<qsizetype, qsizetype>> rowRunsFromLast(QList<qsizetype> rows) {
     std::sort(rows.begin(), rows.end(), std::greater<>());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());

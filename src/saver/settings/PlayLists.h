@@ -38,6 +38,9 @@ bool moveEntryDown(PlayLists& lists, qsizetype index);
 /// Removes `count` entries from `first` on, from both lists.
 void removeEntries(PlayLists& lists, qsizetype first, qsizetype count);
 
+/// Removes the entries at `rows` (any order, repeats allowed) from both lists in one pass.
+void removeEntryRows(PlayLists& lists, const QList<qsizetype>& rows);
+
 /// Runs of neighbouring rows, each as (first, count), the last run first: removing them in
 /// this order leaves the rows of the runs still to come where they were.
 QList<std::pair<qsizetype, qsizetype>> rowRunsFromLast(QList<qsizetype> rows);

@@ -450,6 +450,31 @@ private Q_SLOTS:
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 
+    void removingManyScatteredEntriesKeepsTheRestInOrder() {
+        QStringList many;
+        for (int i = 0; i < 200; ++i) {
+            many.append(m_data->file(QStringLiteral("p%1.png").arg(i)));
+        }
+        many[0] = m_three[0];
+        auto p = pageWith(many);
+        QItemSelection everyThird;
+        QStringList left;
+        for (int row = 0; row < many.size(); ++row) {
+            if (row % 3 == 1) {
+                everyThird.select(p->page.playList()->index(row), p->page.playList()->index(row));
+            } else {
+                left.append(many[row]);
+            }
+        }
+        p->page.lstImageNames()->selectionModel()->select(everyThird,
+                                                          QItemSelectionModel::ClearAndSelect);
+        QTest::keyClick(p->page.lstImageNames(), Qt::Key_Delete);
+        QCOMPARE(p->paths(), left);
+        QCOMPARE(p->names(), namesOf(left));
+        QCOMPARE(m_data->playListLines(), left);
+        QCOMPARE(p->page.lstImageNames()->model()->rowCount(), left.size());
+    }
+
     void otherKeysDoNothing() {
         auto p = pageWith(m_three);
         QTest::keyClicks(p->page.lstImageNames(), QStringLiteral("p"));

@@ -125,13 +125,28 @@ private Q_SLOTS:
         QCOMPARE(rowRunsFromLast(rows), runs);
     }
 
-    void removingRunsFromTheLastLeavesTheRest() {
-        PlayLists lists = listsOf(kFour);
-        for (const auto& [first, count] : rowRunsFromLast({3, 0, 1})) {
-            removeEntries(lists, first, count);
+    void removingRowsByRunsOrInOnePassAgree_data() {
+        QTest::addColumn<QList<qsizetype>>("rows");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("first two and last") << QList<qsizetype>{3, 0, 1} << QStringList{kFour[2]};
+        QTest::newRow("repeated") << QList<qsizetype>{2, 2}
+                                  << QStringList{kFour[0], kFour[1], kFour[3]};
+        QTest::newRow("all") << QList<qsizetype>{0, 1, 2, 3} << QStringList{};
+        QTest::newRow("none") << QList<qsizetype>{} << kFour;
+    }
+    void removingRowsByRunsOrInOnePassAgree() {
+        QFETCH(QList<qsizetype>, rows);
+        QFETCH(QStringList, left);
+        PlayLists byRuns = listsOf(kFour);
+        for (const auto& [first, count] : rowRunsFromLast(rows)) {
+            removeEntries(byRuns, first, count);
         }
-        QCOMPARE(lists.paths.entries, QStringList{kFour[2]});
-        verifyInStep(lists);
+        PlayLists onePass = listsOf(kFour);
+        removeEntryRows(onePass, rows);
+        QCOMPARE(byRuns.paths.entries, left);
+        QCOMPARE(onePass.paths.entries, left);
+        verifyInStep(byRuns);
+        verifyInStep(onePass);
     }
 
     void droppedFilesAreTheLocalOnesInOrder() {
