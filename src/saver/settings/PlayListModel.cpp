@@ -95,8 +95,8 @@ QVariant PlayListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_lists.count()) {
         return {};
     }
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
-        return role == Qt::DisplayRole ? name(index.row()) : path(index.row());
+    if (role == Qt::DisplayRole) {
+        return name(index.row());
     }
     return role == PathRole ? QVariant(path(index.row())) : QVariant();
 }
