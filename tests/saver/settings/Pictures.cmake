@@ -1,0 +1,7 @@
+# The Pictures page: its list logic alone, the page driven as a user would (offscreen), and a
+# drop through a real X server.
+vantrel_add_test(settings_play_lists SOURCES tst_PlayLists.cpp LIBS vantrel_pictures_page)
+vantrel_add_test(settings_pictures_page SOURCES tst_PicturesPage.cpp PicturesFixture.h
+    LIBS vantrel_pictures_page)
+vantrel_add_test(settings_pictures_drop_x11 X11 SOURCES tst_PicturesDropX11.cpp PicturesFixture.h
+    LIBS vantrel_pictures_page)

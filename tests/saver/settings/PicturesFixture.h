@@ -1,0 +1,120 @@
+#pragma once
+
+// What the Pictures page tests share: a data folder of their own with small picture files, the
+// page built over it with its two outside services recorded, and ways to drop files.
+
+#include "ListFiles.h"
+#include "PicturesPage.h"
+#include "PlayListModel.h"
+#include "Settings.h"
+#include "TestSupport.h"
+#include "clsSoundManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <memory>
+
+namespace vantrel::test {
+
+/// A load error as the page reported it.
+struct LoadError {
+    qint16 code;
+    QString path;
+};
+
+/// A data folder in a temporary place, with helpers to put files in it.
+class DataFolder {
+public:
+    DataFolder() : m_path(m_dir.path() + QStringLiteral("/Vantrel")) {
+        QDir().mkpath(m_path + QStringLiteral("/albums"));
+    }
+    QString path() const { return m_path; }
+    QString file(const QString& name) const { return m_path + u'/' + name; }
+
+    /// Writes a small PNG of one colour; returns its path.
+    QString picture(const QString& relative, QColor colour = Qt::darkCyan,
+                    QSize size = QSize(64, 48)) const {
+        const QString target = file(relative);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(colour);
+        return image.save(target, "PNG") ? target : QString();
+    }
+    QString textFile(const QString& relative, const QByteArray& bytes = "not a picture\n") const {
+        const QString target = file(relative);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile out(target);
+        return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() ? target
+                                                                                  : QString();
+    }
+    /// The play list file as the page left it.
+    QByteArray playListBytes() const {
+        QFile in(listFilePath(m_path, kPlayListFile));
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<missing>");
+    }
+    QStringList playListLines() const { return splitListLines(playListBytes(), false); }
+    void writePlayList(const QStringList& paths, const QString& name = kDialogPlayListFile) const {
+        QByteArray bytes;
+        for (const QString& p : paths) {
+            bytes += p.toLocal8Bit() + "\r\n";
+        }
+        QFile out(file(name));
+        if (out.open(QIODevice::WriteOnly)) {
+            out.write(bytes);
+        }
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+/// The page over a data folder, loaded as the dialog loads it, with its services recorded.
+class PageUnderTest {
+public:
+    explicit PageUnderTest(const DataFolder& data)
+        : store(data.file(QStringLiteral("settings.ini"))), context{store, data.path(), soundMan},
+          page(context, services()) {
+        page.loadFolders();
+        page.loadPlayList();
+        page.finishLoad();
+    }
+
+    QStringList paths() const { return page.playList()->lists().paths.entries; }
+    QStringList names() const { return page.playList()->lists().names.entries; }
+
+    RecordingMessages messages;
+    QList<LoadError> loadErrors;
+    QList<QImage> wallpapers;
+    SettingsStore store;
+    clsSoundManager soundMan;
+    DialogContext context;
+    PicturesPage page;
+
+private:
+    PicturesServices services() {
+        return {[this](qint16 code, const QString& path) {
+                    loadErrors.append({code, path});
+                },
+                [this](const QImage& image) {
+                    wallpapers.append(image);
+                }};
+    }
+};
+
+/// A list of files as a folder window of the desktop hands it over.
+inline std::unique_ptr<QMimeData> filesDrop(const QStringList& paths) {
+    auto data = std::make_unique<QMimeData>();
+    QList<QUrl> urls;
+    for (const QString& p : paths) {
+        urls.append(QUrl::fromLocalFile(p));
+    }
+    data->setUrls(urls);
+    return data;
+}
+
+} // namespace vantrel::test
