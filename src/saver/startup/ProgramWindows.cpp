@@ -1,5 +1,6 @@
 #include "ProgramWindows.h"
 
+#include "frmConfig.h"
 #include "frmMainSS.h"
 #include "frmSplash.h"
 
@@ -67,7 +68,15 @@ void ProgramWindows::enableSlideTimer() {
 }
 
 void ProgramWindows::showSettingsDialog(const StartupState& state) {
-    m_pending.showSettingsDialog(state);
+    DialogServices services;
+    services.prepareSaverWindow = [this](QWidget* saver) {
+        m_platform.setWindowClass(saver->winId(), kSaverWindowClass);
+    };
+    // The dialog lives until the program ends; its close or its Preview's saver ends it.
+    auto* dialog = new frmConfig(m_store, state.strAppPath, state.strCmdLine, std::move(services));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->Load();
+    dialog->show();
 }
 
 } // namespace vantrel

@@ -1,0 +1,7 @@
+# The settings dialog's window, toolbar and Options page, the colour chooser and the
+# picture-loading message.
+vantrel_add_test(tst_settings_rules SOURCES tst_settings_rules.cpp LIBS vantrel_settings)
+vantrel_add_test(tst_colourchooser SOURCES tst_colourchooser.cpp LIBS vantrel_settings)
+vantrel_add_test(tst_frmConfig SOURCES tst_frmConfig.cpp DialogFixture.h LIBS vantrel_settings)
+vantrel_add_test(tst_frmConfig_x11 X11 SOURCES tst_frmConfig_x11.cpp DialogFixture.h
+    LIBS vantrel_settings vantrel_windows vantrel_storage_widgets)
