@@ -11,6 +11,7 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyleOptionButton>
@@ -48,6 +49,52 @@ void paintSwatch(QLabel* swatch, const QColor& colour) {
     palette.setColor(QPalette::Window, colour);
     swatch->setPalette(palette);
 }
+
+/// Check boxes with their box at the right edge and their caption from the left edge.
+class BoxOnTheRight : public QProxyStyle {
+public:
+    QRect subElementRect(SubElement element, const QStyleOption* option,
+                         const QWidget* widget) const override {
+        const QRect whole = option->rect;
+        QRect box = QProxyStyle::subElementRect(SE_CheckBoxIndicator, option, widget);
+        box.moveRight(whole.right());
+        switch (element) {
+        case SE_CheckBoxIndicator:
+            return box;
+        case SE_CheckBoxContents:
+        case SE_CheckBoxFocusRect: {
+            const int gap = pixelMetric(PM_CheckBoxLabelSpacing, option, widget);
+            return QRect(whole.left(), whole.top(), box.left() - gap - whole.left(),
+                         whole.height());
+        }
+        case SE_CheckBoxClickRect:
+            return whole;
+        default:
+            return QProxyStyle::subElementRect(element, option, widget);
+        }
+    }
+
+    // The base style places the parts itself, so they are drawn here where they now lie.
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+        if (element != CE_CheckBox || !button) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        QStyleOptionButton part = *button;
+        part.rect = subElementRect(SE_CheckBoxIndicator, button, widget);
+        drawPrimitive(PE_IndicatorCheckBox, &part, painter, widget);
+        part.rect = subElementRect(SE_CheckBoxContents, button, widget);
+        drawControl(CE_CheckBoxLabel, &part, painter, widget);
+        if (button->state & State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(*button);
+            focus.rect = subElementRect(SE_CheckBoxFocusRect, button, widget);
+            drawPrimitive(PE_FrameFocusRect, &focus, painter, widget);
+        }
+    }
+};
 
 /// Runs a store that belongs to no handler of its own: a failure in it is passed over.
 template <class Step> void passOver(Step&& step) {
@@ -154,7 +201,11 @@ QCheckBox* OptionsPage::checkBox(const char* name, const QString& caption, QRect
     auto* box = new QCheckBox(caption, this);
     box->setObjectName(QString::fromLatin1(name));
     box->setFont(dialogFont(kArial));
-    box->setLayoutDirection(Qt::RightToLeft); // the box stands to the right of its caption
+    if (!m_boxOnTheRight) {
+        m_boxOnTheRight = new BoxOnTheRight;
+        m_boxOnTheRight->setParent(this);
+    }
+    box->setStyle(m_boxOnTheRight);
     box->setGeometry(place);
     box->setToolTip(toolTip);
     return box;

@@ -9,6 +9,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QScrollBar;
+class QStyle;
 
 namespace vantrel {
 
@@ -87,6 +88,7 @@ private:
     void chooseColour(QLabel* swatch, Setting key, const QString& operation);
 
     std::vector<CheckKey> m_checks;
+    QStyle* m_boxOnTheRight = nullptr; ///< the check boxes' look: box right, caption left
 };
 
 } // namespace vantrel

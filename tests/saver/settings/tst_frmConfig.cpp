@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QStyleOptionButton>
 #include <QToolButton>
 #include <QtTest>
 #include <unistd.h>
@@ -257,7 +258,15 @@ private Q_SLOTS:
     void checkBoxesShowTheirBoxOnTheRight() {
         const auto d = f().loaded();
         for (QCheckBox* box : d->fraOptions()->findChildren<QCheckBox*>()) {
-            QCOMPARE(box->layoutDirection(), Qt::RightToLeft);
+            QStyleOptionButton option;
+            option.initFrom(box);
+            const QRect indicator =
+                box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+            const QRect caption =
+                box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+            QCOMPARE(indicator.right(), box->rect().right());
+            QCOMPARE(caption.left(), 0);
+            QVERIFY(caption.right() < indicator.left());
         }
         const OptionsPage& o = *d->fraOptions();
         QCOMPARE(o.scrFacts->minimum(), 1);
