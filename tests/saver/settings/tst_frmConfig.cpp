@@ -116,6 +116,14 @@ private Q_SLOTS:
             QCOMPARE(p->palette().color(QPalette::Window).name(), face());
             QVERIFY(p->font().bold());
         }
+        for (const QWidget* w : d->findChildren<QLabel*>()) {
+            if (!w->objectName().startsWith(QLatin1String("txt"))) { // not the swatches
+                QCOMPARE(w->palette().color(QPalette::Window).name(), face());
+            }
+        }
+        for (const QWidget* w : d->findChildren<QCheckBox*>()) {
+            QCOMPARE(w->palette().color(QPalette::Window).name(), face());
+        }
     }
 
     void toolbar_data() {
@@ -720,6 +728,21 @@ private Q_SLOTS:
             b->click();
         }
         QVERIFY(messages.shown.isEmpty());
+    }
+
+    void aFailingPreviewIsReported() {
+        RecordingMessages messages;
+        DialogServices services = f().services();
+        services.prepareSaverWindow = [](QWidget*) {
+            throw Failure(failure::OutOfMemory);
+        };
+        auto d = f().dialog(services);
+        d->Load();
+        d->show();
+        QCOMPARE(reportOf(messages, [&] { d->cmdPreview->click(); }),
+                 errorReportText(QStringLiteral("Preview"), Failure(failure::OutOfMemory)));
+        QVERIFY(!d->isVisible());
+        QCOMPARE(f().ended, 0);
     }
 
     void aFailedAddOnsPageIsReportedAndAFailedSupportPageIsNot() {
