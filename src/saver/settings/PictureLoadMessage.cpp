@@ -11,8 +11,8 @@ struct CodeText {
     const char* text;
 };
 
-// The words stand as users of the program have always read them, codes of the original picture
-// control included, whichever of them our own view produces.
+// The words stand as users of the program have always read them. Every code keeps its words,
+// also those that our own picture view never gives.
 constexpr CodeText kTexts[] = {
     {0, "No error."},
     {-1, "Cannot find the image file."},
