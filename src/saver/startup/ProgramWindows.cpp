@@ -1,6 +1,14 @@
 #include "ProgramWindows.h"
 
 #include "FirstRunBuilder.h"
+#include "Help.h"
+#include "PictureLoadMessage.h"
+#include "PicturesPage.h"
+#include "SoundsPage.h"
+#include "WallpaperExport.h"
+#include "WebPages.h"
+#include "frmAbout.h"
+#include "frmConfig.h"
 #include "frmMainSS.h"
 #include "frmSplash.h"
 
@@ -28,11 +36,14 @@ void ProgramWindows::showSplash() {
     frmSplash::showModal();
 }
 
-void ProgramWindows::createSaverWindow(const StartupState& state) {
-    const QString dataFolder = state.strAppPath;
-    const auto firstRun = [this, dataFolder] {
+std::function<bool()> ProgramWindows::firstRunPlayList(const QString& dataFolder) {
+    return [this, dataFolder] {
         return BuildPlayList(dataFolder, m_store);
     };
+}
+
+void ProgramWindows::createSaverWindow(const StartupState& state) {
+    const auto firstRun = firstRunPlayList(state.strAppPath);
     m_saver = std::make_unique<frmMainSS>(frmMainSS::Environment{
         state.strCmdLine, state.strAppPath, m_store, firstRun, {}, state.lockerWindow != 0});
     m_saver->winId();
@@ -72,7 +83,33 @@ void ProgramWindows::enableSlideTimer() {
 }
 
 void ProgramWindows::showSettingsDialog(const StartupState& state) {
-    m_pending.showSettingsDialog(state);
+    DialogServices services;
+    services.showAbout = showAboutBox;
+    services.openWebPage = [](QWidget* owner, int page) {
+        OpenWebPage(owner, endpointAddress(page == webpage::AddOns ? Endpoint::AddOnsPage
+                                                                   : Endpoint::SupportPage));
+    };
+    services.showHelp = [](QWidget*) {
+        showHelp();
+    };
+    services.firstRunPlayList = firstRunPlayList(state.strAppPath);
+    services.prepareSaverWindow = [this](QWidget* saver) {
+        m_platform.setWindowClass(saver->winId(), kSaverWindowClass);
+    };
+    // The dialog lives until the program ends; its close or its Preview's saver ends it.
+    auto* dialog = new frmConfig(m_store, state.strAppPath, state.strCmdLine, std::move(services));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    SetUpHelp(dialog);
+    dialog->setPicturesPage(new PicturesPage(dialog->context(),
+                                             PicturesServices{ShowPictureLoadError,
+                                                              [](const QImage& picture) {
+                                                                  exportWallpaperFromDialog(
+                                                                      picture);
+                                                              }},
+                                             dialog));
+    dialog->setSoundsPage(new SoundsPage(dialog->context(), dialog));
+    dialog->Load();
+    dialog->show();
 }
 
 } // namespace vantrel

@@ -4,6 +4,7 @@
 #include "Startup.h"
 
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 namespace vantrel {
@@ -29,6 +30,7 @@ public:
 
 private:
     void followHost();
+    std::function<bool()> firstRunPlayList(const QString& dataFolder);
 
     SettingsStore& m_store;
     platform::Platform& m_platform;

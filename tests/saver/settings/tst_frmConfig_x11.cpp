@@ -1,0 +1,142 @@
+// The settings dialog on a real X server: Preview runs the saver in this process, a refused
+// pause answered in a real message box, and the program's settings mode opening the dialog.
+#include "DialogFixture.h"
+#include "ProgramWindows.h"
+#include "QtMessageSink.h"
+#include "clsSoundManager.h"
+#include "frmMainSS.h"
+#include "frmSplash.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QScreen>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace vantrel;
+using namespace vantrel::test;
+
+class TestFrmConfigX11 : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<DialogFixture> m_fixture;
+    DialogFixture& f() { return *m_fixture; }
+
+    std::unique_ptr<frmConfig> shown() {
+        auto d = f().loaded();
+        d->show();
+        d->activateWindow();
+        if (!QTest::qWaitForWindowActive(d.get())) {
+            qWarning("the dialog did not become active");
+        }
+        return d;
+    }
+
+private Q_SLOTS:
+    void init() { m_fixture = std::make_unique<DialogFixture>(); }
+
+    void previewRunsTheSaverAndTheProgramEndsWithIt() {
+        const auto d = shown();
+        QSignalSpy stop(&d->context().objSoundMan, &clsSoundManager::SoundFinished);
+        bool splashOverHiddenDialog = false;
+        QTimer watch;
+        watch.setInterval(20);
+        connect(&watch, &QTimer::timeout, [&] {
+            if (qobject_cast<frmSplash*>(QApplication::activeModalWidget()) && !d->isVisible()) {
+                splashOverHiddenDialog = true;
+            }
+        });
+        watch.start();
+        QTest::mouseClick(d->cmdPreview, Qt::LeftButton); // returns once the splash has closed
+        watch.stop();
+        QVERIFY(splashOverHiddenDialog);
+        QCOMPARE(stop.size(), 1);
+
+        frmMainSS* saver = d->saverWindow();
+        QVERIFY(saver);
+        QVERIFY(!saver->blnPreview());
+        QCOMPARE(saver->windowTitle(), QStringLiteral("Screen saver"));
+        QTRY_VERIFY(saver->isVisible());
+        QTRY_COMPARE(saver->geometry(), saver->screen()->geometry());
+        QVERIFY(!d->isVisible());
+        QVERIFY(saver->tmr.isActive());
+
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(saver, Qt::Key_Space);
+        }
+        QTRY_COMPARE(f().ended, 1);
+        // The dialog's close steps never ran: no position was stored.
+        QVERIFY(!f().everything().contains(QStringLiteral("vantrel/frmconfig/left")));
+        QVERIFY(d->isHidden());
+    }
+
+    void aRefusedPauseIsAnsweredInARealMessageBox_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("icon");
+        QTest::newRow("no number") << "abc"
+                                   << "Vantrel3" << int(QMessageBox::NoIcon);
+        QTest::newRow("too long a pause") << "61"
+                                          << "VANTREL CONFIRMATION" << int(QMessageBox::Warning);
+    }
+    void aRefusedPauseIsAnsweredInARealMessageBox() {
+        QFETCH(QString, typed);
+        QFETCH(QString, title);
+        QFETCH(int, icon);
+        QtMessageSink sink;
+        setMessageSink(&sink);
+        const auto d = shown();
+        d->ShowOptionsPage();
+        QLineEdit& pause = *d->fraOptions()->txtPause;
+        pause.setFocus();
+        QTRY_VERIFY(pause.hasFocus());
+        pause.setText(typed);
+
+        QString seen;
+        QTimer answer;
+        answer.setInterval(10);
+        connect(&answer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box && box->isVisible()) {
+                answer.stop();
+                seen =
+                    box->windowTitle() + u'|' + box->text() + u'|' + QString::number(box->icon());
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        answer.start();
+        QTest::mouseClick(d->fraOptions()->cboMute, Qt::LeftButton);
+        setMessageSink(nullptr);
+        QCOMPARE(seen, title +
+                           QStringLiteral("|A numeric value between 2 and 60 must be entered|") +
+                           QString::number(icon));
+        QCOMPARE(pause.text(), QStringLiteral("2"));
+        QCOMPARE(d->focusWidget(), &pause);
+        QCOMPARE(f().stored(Setting::Pause), QStringLiteral("<absent>"));
+    }
+
+    void theSettingsModeOpensTheDialog() {
+        const auto platform = platform::createPlatform();
+        ProgramWindows windows(*f().store, *platform);
+        StartupState state;
+        state.strCmdLine = QStringLiteral("/c");
+        state.strAppPath = f().data;
+        state.mode = Mode::Settings;
+        windows.showSettingsDialog(state);
+        frmConfig* dialog = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<frmConfig*>(w); d && d->isVisible()) {
+                dialog = d;
+            }
+        }
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Vantrel Settings v3.4"));
+        QVERIFY(dialog->fraPlayOrder()->isVisible());
+        QCOMPARE(f().stored(Setting::FullScreen), QStringLiteral("1"));
+        delete dialog;
+    }
+};
+
+QTEST_MAIN(TestFrmConfigX11)
+#include "tst_frmConfig_x11.moc"
