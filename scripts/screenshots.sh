@@ -39,4 +39,22 @@ done
 pids+=($!)
 sleep 3
 import -window "$host" "$out/screenshot-preview.png"
-echo "screenshots: $out/screenshot-saver.png $out/screenshot-preview.png"
+kill "${pids[-1]}" "${pids[-2]}"
+
+# The settings dialog, page by page: its toolbar buttons sit along the top, 880 twips apart.
+"$root/build/bin/vantrel3" /c &
+pids+=($!)
+for _ in $(seq 100); do
+    dialog=$(xdotool search --name "Vantrel Settings" 2>/dev/null | head -n 1) && [ -n "$dialog" ] && break
+    sleep 0.1
+done
+sleep 1
+button() { xdotool mousemove --window "$dialog" $(((75 + 880 * $1 + 440) / 15)) 23 click 1; sleep 1; }
+xdotool mousemove --window "$dialog" 370 200 click 1 # a picture of the first album
+sleep 1.5
+import -window "$dialog" "$out/screenshot-pictures.png"
+button 2
+import -window "$dialog" "$out/screenshot-options.png"
+button 3
+import -window "$dialog" "$out/screenshot-sounds.png"
+echo "screenshots: $out/screenshot-*.png"

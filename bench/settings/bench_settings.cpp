@@ -1,7 +1,9 @@
 // How long the settings dialog takes to open on a large collection: a play list of 10,000
 // pictures and an album of 10,000 files, from construction until it is on screen.
 #include "ListFiles.h"
+#include "PicturesPage.h"
 #include "Settings.h"
+#include "SoundsPage.h"
 #include "frmConfig.h"
 
 #include <QApplication>
@@ -40,7 +42,8 @@ double openOnceMs(SettingsStore& store, const QString& data) {
     clock.start();
     frmConfig dialog(store, data, QStringLiteral("/c"), DialogServices{{}, {}, {}, {}, {}, [] {
                                                                        }});
-    // The Pictures and Sound Files pages are handed over here, once they are part of the build.
+    dialog.setPicturesPage(new PicturesPage(dialog.context(), PicturesServices{}, &dialog));
+    dialog.setSoundsPage(new SoundsPage(dialog.context(), &dialog));
     dialog.Load();
     dialog.show();
     QCoreApplication::processEvents();

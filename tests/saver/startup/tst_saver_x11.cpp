@@ -194,6 +194,20 @@ private Q_SLOTS:
         QCOMPARE(preview.exitCode(), 0);
     }
 
+    // A locker that hands over a window which is already gone: the saver ends quietly.
+    void lockerWindowThatIsGoneEndsTheSaver() {
+        m_fixture->playList({m_fixture->picture(QStringLiteral("a.png"), Qt::red)});
+        QProcessEnvironment env = programEnvironment();
+        env.insert(QStringLiteral("XSCREENSAVER_WINDOW"), QStringLiteral("0x1fffff0"));
+        QProcess saver;
+        saver.setProcessEnvironment(env);
+        saver.start(QStringLiteral(VANTREL3_PATH), {QStringLiteral("/s")});
+        QVERIFY(saver.waitForFinished(10000));
+        QCOMPARE(saver.exitCode(), 0);
+        QVERIFY(!m_platform->findTopLevelWindow(QStringLiteral("Screen saver"),
+                                                QStringLiteral("Vantrel3Saver")));
+    }
+
     void theRealSaverEndsOnTheFourthKeyAndRunsOnlyOnce() {
         m_fixture->playList({m_fixture->picture(QStringLiteral("a.png"), Qt::red)});
         const QProcessEnvironment env = programEnvironment();
