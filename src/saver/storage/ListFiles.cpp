@@ -75,20 +75,23 @@ QString listFilePath(const QString& dataFolder, const QString& fileName) {
     return asked;
 }
 
+// The whole file is decoded at once and then cut into lines: one decoder pass instead of one
+// per line, which matters for lists of many thousand pictures.
 QStringList splitListLines(const QByteArray& contents, bool skipBlank) {
+    const QString text = QString::fromLocal8Bit(contents);
+    const QChar* const data = text.constData();
+    const qsizetype size = text.size();
     QStringList lines;
-    const char* const data = contents.constData();
-    const qsizetype size = contents.size();
     qsizetype start = 0;
     while (start < size) {
         qsizetype end = start;
-        while (end < size && data[end] != '\r' && data[end] != '\n') {
+        while (end < size && data[end] != u'\r' && data[end] != u'\n') {
             ++end;
         }
         if (end > start || !skipBlank) {
-            lines.append(QString::fromLocal8Bit(data + start, end - start));
+            lines.append(QString(data + start, end - start));
         }
-        const bool crlf = end + 1 < size && data[end] == '\r' && data[end + 1] == '\n';
+        const bool crlf = end + 1 < size && data[end] == u'\r' && data[end + 1] == u'\n';
         start = end + (crlf ? 2 : 1);
     }
     return lines;
