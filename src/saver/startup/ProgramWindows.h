@@ -1,6 +1,5 @@
 #pragma once
 
-#include "PendingWindows.h"
 #include "Startup.h"
 
 #include <QTimer>
@@ -12,8 +11,8 @@ namespace vantrel {
 class SettingsStore;
 class frmMainSS;
 
-/// The real windows of each mode: the splash, the saver window full screen or inside a preview
-/// host, and (until it is built) a stand-in for the settings dialog.
+/// The real windows of each mode: the splash, the saver window full screen, inside a preview
+/// host or inside a screen locker's window, and the settings dialog.
 class ProgramWindows final : public ModeWindows {
 public:
     ProgramWindows(SettingsStore& store, platform::Platform& platform);
@@ -35,7 +34,6 @@ private:
     SettingsStore& m_store;
     platform::Platform& m_platform;
     std::unique_ptr<frmMainSS> m_saver;
-    PendingWindows m_pending;
     quintptr m_host = 0;
     QTimer m_hostWatch;
 };

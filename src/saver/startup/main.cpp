@@ -1,8 +1,8 @@
-#include "PendingWindows.h"
 #include "ProgramWindows.h"
 #include "QtMessageSink.h"
 #include "Settings.h"
 #include "Startup.h"
+#include "TracedWindows.h"
 
 #include <QApplication>
 #include <QWindow>
