@@ -75,23 +75,24 @@ QString listFilePath(const QString& dataFolder, const QString& fileName) {
     return asked;
 }
 
-// The whole file is decoded at once and then cut into lines: one decoder pass instead of one
-// per line, which matters for lists of many thousand pictures.
 QStringList splitListLines(const QByteArray& contents, bool skipBlank) {
-    const QString text = QString::fromLocal8Bit(contents);
-    const QChar* const data = text.constData();
-    const qsizetype size = text.size();
     QStringList lines;
+    const char* const data = contents.constData();
+    const qsizetype size = contents.size();
     qsizetype start = 0;
     while (start < size) {
         qsizetype end = start;
-        while (end < size && data[end] != u'\r' && data[end] != u'\n') {
-            ++end;
+        char bits = 0;
+        while (end < size && data[end] != '\r' && data[end] != '\n') {
+            bits |= data[end++];
         }
+        // Most paths are plain ASCII, which reads several times faster than the full decoder.
         if (end > start || !skipBlank) {
-            lines.append(QString(data + start, end - start));
+            const char* line = data + start;
+            lines.append(bits & '\x80' ? QString::fromLocal8Bit(line, end - start)
+                                       : QString::fromLatin1(line, end - start));
         }
-        const bool crlf = end + 1 < size && data[end] == u'\r' && data[end + 1] == u'\n';
+        const bool crlf = end + 1 < size && data[end] == '\r' && data[end + 1] == '\n';
         start = end + (crlf ? 2 : 1);
     }
     return lines;
