@@ -77,13 +77,13 @@ private Q_SLOTS:
                                  20000);
         // The splash has come and gone, the dialog is hidden, and the program lives on.
         QCOMPARE(program.state(), QProcess::Running);
-        QCOMPARE(
-            QProcess::execute(QStringLiteral("xdotool"),
-                              {QStringLiteral("mousemove"), QStringLiteral("300"),
-                               QStringLiteral("300"), QStringLiteral("key"), QStringLiteral("a"),
-                               QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}),
-            0);
-        QVERIFY2(program.waitForFinished(20000), program.readAllStandardError().constData());
+        // The window is known before it is on the screen: keys go on until the saver counts four.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (QProcess::execute(QStringLiteral("xdotool"),
+                               {QStringLiteral("mousemove"), QStringLiteral("300"),
+                                QStringLiteral("300"), QStringLiteral("key"), QStringLiteral("a")}),
+             program.state() == QProcess::NotRunning),
+            20000);
         QCOMPARE(program.exitCode(), 0);
         QCOMPARE(storedLeft(), QStringLiteral("<absent>")); // the dialog's close never ran
     }

@@ -227,13 +227,13 @@ private Q_SLOTS:
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(saver.state(), QProcess::Running);
 
-        QCOMPARE(
-            QProcess::execute(QStringLiteral("xdotool"),
-                              {QStringLiteral("mousemove"), QStringLiteral("200"),
-                               QStringLiteral("200"), QStringLiteral("key"), QStringLiteral("a"),
-                               QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}),
-            0);
-        QVERIFY2(saver.waitForFinished(20000), saver.readAllStandardError().constData());
+        // The window is known before it is on the screen: keys go on until the saver counts four.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (QProcess::execute(QStringLiteral("xdotool"),
+                               {QStringLiteral("mousemove"), QStringLiteral("200"),
+                                QStringLiteral("200"), QStringLiteral("key"), QStringLiteral("a")}),
+             saver.state() == QProcess::NotRunning),
+            20000);
         QCOMPARE(saver.exitCode(), 0);
     }
 };
