@@ -70,12 +70,9 @@ void frmMainSS::opening() {
     m_objSoundMan = std::make_unique<clsSoundManager>();
     m_rotation = std::make_unique<SoundRotation>(*m_objSoundMan, m_random);
     m_preview = m_env.strCmdLine.left(2).toUpper() == QLatin1String("/P");
-    if (m_preview) {
-        setWindowTitle(kPreviewCaption);
-    } else if (m_env.hostedByLocker) {
-        setWindowTitle(kSaverCaption);
-    } else {
-        setWindowTitle(kSaverCaption);
+    setWindowTitle(m_preview ? kPreviewCaption : kSaverCaption);
+    // A preview and a locker's guest leave the cursor and the stacking to their host.
+    if (!m_preview && !m_env.hostedByLocker) {
         setCursor(Qt::BlankCursor);
         setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     }
@@ -156,8 +153,7 @@ void frmMainSS::showSaver() {
         return;
     }
     // Without a window manager a full-screen request alone leaves the window at its size.
-    const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
-    setGeometry(where->geometry());
+    setGeometry(currentScreen()->geometry());
     showFullScreen();
     raise();
     activateWindow();
@@ -169,8 +165,11 @@ QSize frmMainSS::screenSize() const {
     if (m_env.hostedByLocker) {
         return size();
     }
-    const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
-    return where->geometry().size();
+    return currentScreen()->geometry().size();
+}
+
+const QScreen* frmMainSS::currentScreen() const {
+    return screen() ? screen() : QGuiApplication::primaryScreen();
 }
 
 void frmMainSS::tmrTick() {

@@ -81,6 +81,7 @@ private:
     void imgNotify();
     void registerActivity();
     QSize screenSize() const;
+    const QScreen* currentScreen() const;
 
     Environment m_env;
     Random& m_random;

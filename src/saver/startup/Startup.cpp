@@ -47,12 +47,12 @@ void openSettings(const StartupState& state, platform::Platform& platform, ModeW
     startupStep([&] { windows.showSettingsDialog(state); });
 }
 
-/// Inside a screen locker's window: no splash may stand over a locker's screen.
-bool openInLocker(const StartupState& state, ModeWindows& windows) {
+/// The saver window inside another program's window, a preview host or a screen locker's:
+/// no splash. Returns whether it is up; a host the system refuses ends the program quietly.
+bool openEmbedded(const StartupState& state, ModeWindows& windows, qint32 host) {
     bool embedded = false;
     startupStep([&] { windows.createSaverWindow(state); });
-    startupStep(
-        [&] { embedded = windows.embedSaverWindow(static_cast<qint32>(state.lockerWindow)); });
+    startupStep([&] { embedded = windows.embedSaverWindow(host); });
     if (!embedded) {
         return false;
     }
@@ -69,7 +69,7 @@ bool openSaver(const StartupState& state, platform::Platform& platform, ModeWind
         return false;
     }
     if (state.lockerWindow != 0) {
-        return openInLocker(state, windows);
+        return openEmbedded(state, windows, static_cast<qint32>(state.lockerWindow));
     }
     // Elsewhere the show starts unseen behind the splash; the NT 5 profile opens it after.
     const bool after = isWindows2000(platform);
@@ -85,19 +85,10 @@ bool openSaver(const StartupState& state, platform::Platform& platform, ModeWind
     return true;
 }
 
-/// Returns whether the preview is up; the system refusing the host ends the program quietly.
 bool openPreview(const StartupState& state, ModeWindows& windows) {
     const qint32 host =
         underHandler(kGetHwnd, [&] { return PreviewParentHandle(state.strCmdLine); });
-    bool embedded = false;
-    startupStep([&] { windows.createSaverWindow(state); });
-    startupStep([&] { embedded = windows.embedSaverWindow(host); });
-    if (!embedded) {
-        return false;
-    }
-    startupStep([&] { windows.showSaverWindow(); });
-    startupStep([&] { windows.enableSlideTimer(); });
-    return true;
+    return openEmbedded(state, windows, host);
 }
 
 } // namespace
