@@ -2,7 +2,7 @@
 // slowest effect's time and the three slowest effects.
 
 #include "BenchSupport.h"
-#include "Transition.h"
+#include "display/Transition.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

@@ -3,8 +3,8 @@
 // M/8 scale that still covers the view.
 
 #include "BenchSupport.h"
-#include "ImageView.h"
-#include "ViewGeometry.h"
+#include "display/ImageView.h"
+#include "display/ViewGeometry.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

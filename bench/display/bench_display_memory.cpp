@@ -1,8 +1,8 @@
 // Peak resident memory while one view loads 300 24-megapixel photographs in a row.
 
 #include "BenchSupport.h"
-#include "ImageView.h"
-#include "ViewGeometry.h"
+#include "display/ImageView.h"
+#include "display/ViewGeometry.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

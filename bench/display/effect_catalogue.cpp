@@ -3,7 +3,7 @@
 //   effect_catalogue FOLDER [WIDTHxHEIGHT]
 
 #include "BenchSupport.h"
-#include "Transition.h"
+#include "display/Transition.h"
 
 #include <QDir>
 #include <QGuiApplication>

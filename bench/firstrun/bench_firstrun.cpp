@@ -1,6 +1,6 @@
 // The first-run build over 100 albums of 1,000 files each, the user's wallpaper already made.
-#include "FirstRunBuilder.h"
-#include "Settings.h"
+#include "firstrun/FirstRunBuilder.h"
+#include "storage/Settings.h"
 
 #include <QDir>
 #include <QElapsedTimer>

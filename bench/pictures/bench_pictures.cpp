@@ -1,14 +1,14 @@
 // The Pictures page with big lists and big photographs: a drop of 1,000 files with the rewrite
 // of the play list file, a click on a 24-megapixel JPEG until its preview is painted, and the
 // page's part of the dialog load with a 10,000-entry play list and a 10,000-file album.
-#include "AlbumFileModel.h"
 #include "BenchSupport.h"
-#include "ImageView.h"
-#include "PicturesPage.h"
-#include "PicturesWidgets.h"
-#include "PlayListModel.h"
-#include "Settings.h"
-#include "clsSoundManager.h"
+#include "display/ImageView.h"
+#include "settings/AlbumFileModel.h"
+#include "settings/PicturesPage.h"
+#include "settings/PicturesWidgets.h"
+#include "settings/PlayListModel.h"
+#include "sound/clsSoundManager.h"
+#include "storage/Settings.h"
 
 #include <QApplication>
 #include <QDir>

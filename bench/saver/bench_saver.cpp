@@ -2,10 +2,10 @@
 // tick's picture starts to come in, what a standing picture with the band costs, and memory over
 // a long show.
 #include "BenchSupport.h"
-#include "ImageView.h"
-#include "ListFiles.h"
-#include "Settings.h"
-#include "frmMainSS.h"
+#include "display/ImageView.h"
+#include "display/frmMainSS.h"
+#include "storage/ListFiles.h"
+#include "storage/Settings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

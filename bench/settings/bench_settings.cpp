@@ -1,10 +1,10 @@
 // How long the settings dialog takes to open on a large collection: a play list of 10,000
 // pictures and an album of 10,000 files, from construction until it is on screen.
-#include "ListFiles.h"
-#include "PicturesPage.h"
-#include "Settings.h"
-#include "SoundsPage.h"
-#include "frmConfig.h"
+#include "settings/PicturesPage.h"
+#include "settings/SoundsPage.h"
+#include "settings/frmConfig.h"
+#include "storage/ListFiles.h"
+#include "storage/Settings.h"
 
 #include <QApplication>
 #include <QDir>

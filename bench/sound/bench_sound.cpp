@@ -2,8 +2,8 @@
 // opening a sound (FluidSynth loads its soundfont on every MIDI open).
 // Prints "name value unit" lines.
 
-#include "MidiFile.h"
-#include "SdlSoundDevice.h"
+#include "sound/MidiFile.h"
+#include "sound/SdlSoundDevice.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

@@ -29,7 +29,7 @@ double onceMs() {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    char program[] = VANTREL3_PATH;
+    char program[] = VANTREL_PROGRAM_PATH;
     char mode[] = "/s";
     char* argv[] = {program, mode, nullptr};
     const auto start = std::chrono::steady_clock::now();

@@ -1,5 +1,5 @@
 // Reading and writing a 100,000-line play list, beside a plain std::getline read of the same file.
-#include "ListFiles.h"
+#include "storage/ListFiles.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

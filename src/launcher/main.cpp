@@ -1,6 +1,6 @@
 // launch_vn: opens the Vantrel settings and ends at once. It has no window of its own; only
 // when the saver cannot be started does it show a box that says so.
-#include "Launcher.h"
+#include "launcher/Launcher.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "RootBackground.h"
+#include "platform/RootBackground.h"
 
 namespace vantrel::platform {
 

@@ -1,7 +1,7 @@
-#include "Platform.h"
+#include "platform/Platform.h"
 
 #ifdef VANTREL_HAVE_X11
-#include "X11Platform.h"
+#include "platform/X11Platform.h"
 #endif
 
 namespace vantrel::platform {

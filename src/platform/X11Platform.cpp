@@ -1,4 +1,4 @@
-#include "X11Platform.h"
+#include "platform/X11Platform.h"
 
 #include <QByteArrayList>
 #include <cstdlib>

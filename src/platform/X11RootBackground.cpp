@@ -1,6 +1,6 @@
-#include "X11RootBackground.h"
+#include "platform/X11RootBackground.h"
 
-#include "RootBackground.h"
+#include "platform/RootBackground.h"
 
 #include <QPainter>
 #include <QtEndian>

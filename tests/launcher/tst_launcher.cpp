@@ -1,5 +1,5 @@
-#include "Launcher.h"
-#include "Platform.h"
+#include "launcher/Launcher.h"
+#include "platform/Platform.h"
 
 #include <QFile>
 #include <QProcess>
@@ -74,7 +74,7 @@ private Q_SLOTS:
     // The real launcher beside a saver: it starts "vantrel3 /c" and is gone at once.
     void realLauncherStartsTheSettingsAndEnds() {
         const QString launcher = m_own + QStringLiteral("/launch_vn");
-        QVERIFY(QFile::copy(QStringLiteral(LAUNCH_VN_PATH), launcher));
+        QVERIFY(QFile::copy(QStringLiteral(VANTREL_PROGRAM_PATH), launcher));
         const QString record = m_dir->filePath(QStringLiteral("started"));
         writeRecordingSaver(m_own + QStringLiteral("/vantrel3"), record);
         QProcess run;
@@ -87,7 +87,7 @@ private Q_SLOTS:
     // Without a saver the real launcher shows a box saying so, and ends once it is closed.
     void realLauncherWithoutSaverShowsABox() {
         const QString launcher = m_own + QStringLiteral("/launch_vn");
-        QVERIFY(QFile::copy(QStringLiteral(LAUNCH_VN_PATH), launcher));
+        QVERIFY(QFile::copy(QStringLiteral(VANTREL_PROGRAM_PATH), launcher));
         QProcess run;
         run.start(launcher, {});
         const auto platform = platform::createPlatform();

@@ -1,4 +1,4 @@
-#include "DesktopCommand.h"
+#include "desktop/DesktopCommand.h"
 
 #include <QProcess>
 #include <utility>

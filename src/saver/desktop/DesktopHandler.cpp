@@ -1,4 +1,4 @@
-#include "DesktopHandler.h"
+#include "desktop/DesktopHandler.h"
 
 #include <QFileInfo>
 #include <QMimeDatabase>

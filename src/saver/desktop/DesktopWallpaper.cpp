@@ -1,7 +1,7 @@
-#include "DesktopWallpaper.h"
+#include "desktop/DesktopWallpaper.h"
 
-#include "Failure.h"
-#include "RootBackground.h"
+#include "platform/RootBackground.h"
+#include "storage/Failure.h"
 
 #include <QFileInfo>
 #include <QImage>

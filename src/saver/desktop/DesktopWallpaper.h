@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DesktopCommand.h"
+#include "desktop/DesktopCommand.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "EmberArt.h"
+#include "desktop/EmberArt.h"
 
 #include <QPainter>
 #include <QRadialGradient>

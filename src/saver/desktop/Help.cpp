@@ -1,6 +1,6 @@
-#include "Help.h"
+#include "desktop/Help.h"
 
-#include "WebPages.h"
+#include "desktop/WebPages.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "ProductArt.h"
+#include "desktop/ProductArt.h"
 
-#include "Version.h"
+#include "storage/Version.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,9 +1,9 @@
-#include "WallpaperExport.h"
+#include "desktop/WallpaperExport.h"
 
-#include "DesktopWallpaper.h"
-#include "Failure.h"
-#include "Messages.h"
-#include "Settings.h"
+#include "desktop/DesktopWallpaper.h"
+#include "storage/Failure.h"
+#include "storage/Messages.h"
+#include "storage/Settings.h"
 
 #include <QCursor>
 #include <QDir>

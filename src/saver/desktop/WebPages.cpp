@@ -1,7 +1,7 @@
-#include "WebPages.h"
+#include "desktop/WebPages.h"
 
-#include "DesktopHandler.h"
-#include "Messages.h"
+#include "desktop/DesktopHandler.h"
+#include "storage/Messages.h"
 
 #include <QFileInfo>
 #include <QUrl>

@@ -1,11 +1,11 @@
-#include "frmAbout.h"
+#include "desktop/frmAbout.h"
 
-#include "EmberArt.h"
-#include "ProductArt.h"
-#include "Random.h"
-#include "Version.h"
-#include "ViewGeometry.h"
-#include "WebPages.h"
+#include "desktop/EmberArt.h"
+#include "desktop/ProductArt.h"
+#include "desktop/WebPages.h"
+#include "display/ViewGeometry.h"
+#include "storage/Random.h"
+#include "storage/Version.h"
 
 #include <QKeyEvent>
 #include <QLabel>

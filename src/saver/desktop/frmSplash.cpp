@@ -1,7 +1,7 @@
-#include "frmSplash.h"
+#include "desktop/frmSplash.h"
 
-#include "ProductArt.h"
-#include "Version.h"
+#include "desktop/ProductArt.h"
+#include "storage/Version.h"
 
 #include <QCloseEvent>
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "ImageView.h"
+#include "display/ImageView.h"
 
-#include "LoadResult.h"
-#include "PictureDecoder.h"
-#include "ViewGeometry.h"
+#include "display/LoadResult.h"
+#include "display/PictureDecoder.h"
+#include "display/ViewGeometry.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

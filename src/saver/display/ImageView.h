@@ -1,8 +1,8 @@
 #pragma once
 
-#include "PictureDecoder.h"
-#include "Transition.h"
-#include "TransitionClock.h"
+#include "display/PictureDecoder.h"
+#include "display/Transition.h"
+#include "display/TransitionClock.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,6 +1,6 @@
-#include "PictureDecoder.h"
+#include "display/PictureDecoder.h"
 
-#include "LoadResult.h"
+#include "display/LoadResult.h"
 
 #include <QFile>
 #include <QFileInfo>

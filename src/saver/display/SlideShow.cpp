@@ -1,7 +1,7 @@
-#include "SlideShow.h"
+#include "display/SlideShow.h"
 
-#include "Random.h"
-#include "ViewGeometry.h"
+#include "display/ViewGeometry.h"
+#include "storage/Random.h"
 
 namespace vantrel {
 

@@ -1,4 +1,4 @@
-#include "TickerLabel.h"
+#include "display/TickerLabel.h"
 
 #include <QPaintEvent>
 #include <QPainter>

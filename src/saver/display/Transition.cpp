@@ -1,6 +1,6 @@
-#include "Transition.h"
+#include "display/Transition.h"
 
-#include "TransitionPainters.h"
+#include "display/TransitionPainters.h"
 
 namespace vantrel {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TransitionCatalogue.h"
+#include "display/TransitionCatalogue.h"
 
 #include <QImage>
 #include <QSize>

@@ -1,4 +1,4 @@
-#include "TransitionCatalogue.h"
+#include "display/TransitionCatalogue.h"
 
 #include <algorithm>
 #include <vector>

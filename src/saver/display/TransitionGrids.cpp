@@ -1,7 +1,7 @@
 // Effects that split the view into bands, cells or pixels. Orders and thresholds come from
 // tables made once per transition; a frame only compares them with the progress.
 
-#include "TransitionPainters.h"
+#include "display/TransitionPainters.h"
 
 #include <QRandomGenerator>
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 // The paint functions of the effect families, shared by Transition.cpp.
 
-#include "Transition.h"
+#include "display/Transition.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 // Effects made of moving pictures and growing shapes: each draws one frame under a clip or at
 // an offset, so Qt's raster engine does the pixel work in bulk.
 
-#include "TransitionPainters.h"
+#include "display/TransitionPainters.h"
 
 #include <QPainterPath>
 #include <QPolygonF>

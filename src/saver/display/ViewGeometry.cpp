@@ -1,4 +1,4 @@
-#include "ViewGeometry.h"
+#include "display/ViewGeometry.h"
 
 #include <QPainter>
 #include <cmath>

@@ -1,15 +1,15 @@
-#include "frmMainSS.h"
+#include "display/frmMainSS.h"
 
-#include "ImageView.h"
-#include "Messages.h"
-#include "Random.h"
-#include "SaverSettings.h"
-#include "Settings.h"
-#include "SlideShow.h"
-#include "SoundRotation.h"
-#include "TickerLabel.h"
-#include "ViewGeometry.h"
-#include "clsSoundManager.h"
+#include "display/ImageView.h"
+#include "display/SlideShow.h"
+#include "display/TickerLabel.h"
+#include "display/ViewGeometry.h"
+#include "sound/SoundRotation.h"
+#include "sound/clsSoundManager.h"
+#include "storage/Messages.h"
+#include "storage/Random.h"
+#include "storage/SaverSettings.h"
+#include "storage/Settings.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ListFiles.h"
+#include "storage/ListFiles.h"
 
 #include <QTimer>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "AlbumFileModel.h"
+#include "settings/AlbumFileModel.h"
 
-#include "PlayLists.h"
+#include "settings/PlayLists.h"
 
 #include <QMimeData>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "DialogPage.h"
+#include "settings/DialogPage.h"
 
 #include <QDir>
 

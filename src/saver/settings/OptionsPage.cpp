@@ -1,11 +1,11 @@
-#include "OptionsPage.h"
+#include "settings/OptionsPage.h"
 
-#include "Failure.h"
-#include "Messages.h"
-#include "PauseCheck.h"
-#include "SaverSettings.h"
-#include "Twips.h"
-#include "clsCommonDialog.h"
+#include "settings/PauseCheck.h"
+#include "settings/Twips.h"
+#include "settings/clsCommonDialog.h"
+#include "storage/Failure.h"
+#include "storage/Messages.h"
+#include "storage/SaverSettings.h"
 
 #include <QCheckBox>
 #include <QFocusEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DialogPage.h"
-#include "Settings.h"
+#include "settings/DialogPage.h"
+#include "storage/Settings.h"
 
 #include <QPushButton>
 

@@ -1,7 +1,7 @@
-#include "PauseCheck.h"
+#include "settings/PauseCheck.h"
 
-#include "Failure.h"
-#include "Settings.h"
+#include "storage/Failure.h"
+#include "storage/Settings.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "PictureLoadMessage.h"
+#include "settings/PictureLoadMessage.h"
 
-#include "Messages.h"
+#include "storage/Messages.h"
 
 namespace vantrel {
 

@@ -1,4 +1,4 @@
-#include "PicturesArt.h"
+#include "settings/PicturesArt.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,13 +1,13 @@
-#include "PicturesPage.h"
+#include "settings/PicturesPage.h"
 
-#include "AlbumFileModel.h"
-#include "Failure.h"
-#include "ImageView.h"
-#include "Messages.h"
-#include "PicturesArt.h"
-#include "PicturesWidgets.h"
-#include "PlayListModel.h"
-#include "ViewGeometry.h"
+#include "display/ImageView.h"
+#include "display/ViewGeometry.h"
+#include "settings/AlbumFileModel.h"
+#include "settings/PicturesArt.h"
+#include "settings/PicturesWidgets.h"
+#include "settings/PlayListModel.h"
+#include "storage/Failure.h"
+#include "storage/Messages.h"
 
 #include <QFrame>
 #include <QGuiApplication>

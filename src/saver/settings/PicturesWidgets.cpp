@@ -1,4 +1,4 @@
-#include "PicturesWidgets.h"
+#include "settings/PicturesWidgets.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

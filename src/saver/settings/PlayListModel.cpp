@@ -1,6 +1,6 @@
-#include "PlayListModel.h"
+#include "settings/PlayListModel.h"
 
-#include "Failure.h"
+#include "storage/Failure.h"
 
 #include <QMimeData>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PlayLists.h"
+#include "settings/PlayLists.h"
 
 #include <QAbstractListModel>
 

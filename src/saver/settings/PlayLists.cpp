@@ -1,6 +1,6 @@
-#include "PlayLists.h"
+#include "settings/PlayLists.h"
 
-#include "Failure.h"
+#include "storage/Failure.h"
 
 #include <QDir>
 #include <QImageReader>

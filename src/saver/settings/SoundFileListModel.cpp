@@ -1,6 +1,6 @@
-#include "SoundFileListModel.h"
+#include "settings/SoundFileListModel.h"
 
-#include "SoundPlayLists.h"
+#include "settings/SoundPlayLists.h"
 
 #include <QMimeData>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "SoundPictures.h"
+#include "settings/SoundPictures.h"
 
 #include <QImage>
 #include <QPainter>

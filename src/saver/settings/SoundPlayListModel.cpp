@@ -1,6 +1,6 @@
-#include "SoundPlayListModel.h"
+#include "settings/SoundPlayListModel.h"
 
-#include "Failure.h"
+#include "storage/Failure.h"
 
 #include <QMimeData>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SoundPlayLists.h"
+#include "settings/SoundPlayLists.h"
 
 #include <QAbstractListModel>
 

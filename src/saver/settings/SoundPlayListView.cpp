@@ -1,4 +1,4 @@
-#include "SoundPlayListView.h"
+#include "settings/SoundPlayListView.h"
 
 #include <QDropEvent>
 #include <QKeyEvent>

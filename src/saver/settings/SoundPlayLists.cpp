@@ -1,4 +1,4 @@
-#include "SoundPlayLists.h"
+#include "settings/SoundPlayLists.h"
 
 #include <QDir>
 #include <QMimeData>

@@ -1,4 +1,4 @@
-#include "SoundTrash.h"
+#include "settings/SoundTrash.h"
 
 #include <QDropEvent>
 

@@ -1,12 +1,12 @@
-#include "SoundsPage.h"
+#include "settings/SoundsPage.h"
 
-#include "Messages.h"
-#include "SoundFileListModel.h"
-#include "SoundPictures.h"
-#include "SoundPlayListModel.h"
-#include "SoundPlayListView.h"
-#include "SoundTrash.h"
-#include "clsSoundManager.h"
+#include "settings/SoundFileListModel.h"
+#include "settings/SoundPictures.h"
+#include "settings/SoundPlayListModel.h"
+#include "settings/SoundPlayListView.h"
+#include "settings/SoundTrash.h"
+#include "sound/clsSoundManager.h"
+#include "storage/Messages.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DialogPage.h"
+#include "settings/DialogPage.h"
 
 #include <QTimer>
 

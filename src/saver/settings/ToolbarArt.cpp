@@ -1,4 +1,4 @@
-#include "ToolbarArt.h"
+#include "settings/ToolbarArt.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ViewGeometry.h"
+#include "display/ViewGeometry.h"
 
 #include <QRect>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "clsCommonDialog.h"
+#include "settings/clsCommonDialog.h"
 
 #include <QColorDialog>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DialogPage.h"
-#include "DialogServices.h"
+#include "settings/DialogPage.h"
+#include "settings/DialogServices.h"
 
 #include <QWidget>
 #include <memory>

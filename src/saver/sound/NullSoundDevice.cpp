@@ -1,4 +1,4 @@
-#include "NullSoundDevice.h"
+#include "sound/NullSoundDevice.h"
 
 namespace vantrel {
 

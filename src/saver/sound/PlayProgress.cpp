@@ -1,4 +1,4 @@
-#include "PlayProgress.h"
+#include "sound/PlayProgress.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "SdlSoundDevice.h"
+#include "sound/SdlSoundDevice.h"
 
-#include "MidiFile.h"
-#include "PlayProgress.h"
+#include "sound/MidiFile.h"
+#include "sound/PlayProgress.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SoundDevice.h"
+#include "sound/SoundDevice.h"
 
 #include <functional>
 #include <memory>

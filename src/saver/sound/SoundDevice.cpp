@@ -1,7 +1,7 @@
-#include "SoundDevice.h"
+#include "sound/SoundDevice.h"
 
-#include "NullSoundDevice.h"
-#include "SdlSoundDevice.h"
+#include "sound/NullSoundDevice.h"
+#include "sound/SdlSoundDevice.h"
 
 namespace vantrel {
 

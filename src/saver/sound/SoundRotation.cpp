@@ -1,7 +1,7 @@
-#include "SoundRotation.h"
+#include "sound/SoundRotation.h"
 
-#include "Random.h"
-#include "clsSoundManager.h"
+#include "sound/clsSoundManager.h"
+#include "storage/Random.h"
 
 namespace vantrel {
 

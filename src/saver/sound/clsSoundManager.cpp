@@ -1,6 +1,6 @@
-#include "clsSoundManager.h"
+#include "sound/clsSoundManager.h"
 
-#include "Failure.h"
+#include "storage/Failure.h"
 
 #include <new>
 

@@ -1,6 +1,6 @@
-#include "CommandLine.h"
+#include "startup/CommandLine.h"
 
-#include "Failure.h"
+#include "storage/Failure.h"
 
 #include <cmath>
 

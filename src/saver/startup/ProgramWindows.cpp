@@ -1,16 +1,16 @@
-#include "ProgramWindows.h"
+#include "startup/ProgramWindows.h"
 
-#include "FirstRunBuilder.h"
-#include "Help.h"
-#include "PictureLoadMessage.h"
-#include "PicturesPage.h"
-#include "SoundsPage.h"
-#include "WallpaperExport.h"
-#include "WebPages.h"
-#include "frmAbout.h"
-#include "frmConfig.h"
-#include "frmMainSS.h"
-#include "frmSplash.h"
+#include "desktop/Help.h"
+#include "desktop/WallpaperExport.h"
+#include "desktop/WebPages.h"
+#include "desktop/frmAbout.h"
+#include "desktop/frmSplash.h"
+#include "display/frmMainSS.h"
+#include "firstrun/FirstRunBuilder.h"
+#include "settings/PictureLoadMessage.h"
+#include "settings/PicturesPage.h"
+#include "settings/SoundsPage.h"
+#include "settings/frmConfig.h"
 
 #include <QCoreApplication>
 #include <QWindow>

@@ -1,8 +1,8 @@
-#include "Startup.h"
+#include "startup/Startup.h"
 
-#include "ListFiles.h"
-#include "Messages.h"
-#include "Settings.h"
+#include "storage/ListFiles.h"
+#include "storage/Messages.h"
+#include "storage/Settings.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CommandLine.h"
-#include "Platform.h"
+#include "platform/Platform.h"
+#include "startup/CommandLine.h"
 
 #include <QString>
 

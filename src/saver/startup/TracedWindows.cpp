@@ -1,4 +1,4 @@
-#include "TracedWindows.h"
+#include "startup/TracedWindows.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Startup.h"
+#include "startup/Startup.h"
 
 namespace vantrel {
 

@@ -1,8 +1,8 @@
-#include "ProgramWindows.h"
-#include "QtMessageSink.h"
-#include "Settings.h"
-#include "Startup.h"
-#include "TracedWindows.h"
+#include "startup/ProgramWindows.h"
+#include "startup/Startup.h"
+#include "startup/TracedWindows.h"
+#include "storage/QtMessageSink.h"
+#include "storage/Settings.h"
 
 #include <QApplication>
 #include <QWindow>

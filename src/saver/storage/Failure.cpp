@@ -1,4 +1,4 @@
-#include "Failure.h"
+#include "storage/Failure.h"
 
 #include <QFileDevice>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "ListFiles.h"
+#include "storage/ListFiles.h"
 
-#include "Failure.h"
-#include "Messages.h"
+#include "storage/Failure.h"
+#include "storage/Messages.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "Messages.h"
+#include "storage/Messages.h"
 
 #include <cstdio>
 #include <cstdlib>

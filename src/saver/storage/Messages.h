@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Failure.h"
+#include "storage/Failure.h"
 
 #include <QString>
 #include <QStringList>

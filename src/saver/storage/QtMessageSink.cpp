@@ -1,4 +1,4 @@
-#include "QtMessageSink.h"
+#include "storage/QtMessageSink.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Messages.h"
+#include "storage/Messages.h"
 
 namespace vantrel {
 

@@ -1,4 +1,4 @@
-#include "Random.h"
+#include "storage/Random.h"
 
 #include <chrono>
 

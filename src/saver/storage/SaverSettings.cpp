@@ -1,6 +1,6 @@
-#include "SaverSettings.h"
+#include "storage/SaverSettings.h"
 
-#include "Failure.h"
+#include "storage/Failure.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "Settings.h"
+#include "storage/Settings.h"
 
-#include "Failure.h"
+#include "storage/Failure.h"
 
 #include <QDir>
 #include <QLocale>

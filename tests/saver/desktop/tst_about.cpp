@@ -1,8 +1,8 @@
-#include "Random.h"
 #include "RecordingHandler.h"
 #include "TestSupport.h"
-#include "WebPages.h"
-#include "frmAbout.h"
+#include "desktop/WebPages.h"
+#include "desktop/frmAbout.h"
+#include "storage/Random.h"
 
 #include <QLabel>
 #include <QPushButton>

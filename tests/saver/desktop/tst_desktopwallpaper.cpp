@@ -1,6 +1,6 @@
-#include "DesktopWallpaper.h"
-#include "Failure.h"
 #include "RecordingCommands.h"
+#include "desktop/DesktopWallpaper.h"
+#include "storage/Failure.h"
 
 #include <QImage>
 #include <QtTest>

@@ -1,5 +1,5 @@
-#include "DesktopWallpaper.h"
 #include "RecordingCommands.h"
+#include "desktop/DesktopWallpaper.h"
 
 #include <QImage>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "X11RootBackground.h"
+#include "platform/X11RootBackground.h"
 
 #include <QtTest>
 

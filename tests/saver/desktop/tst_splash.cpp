@@ -1,5 +1,5 @@
-#include "ProductArt.h"
-#include "frmSplash.h"
+#include "desktop/ProductArt.h"
+#include "desktop/frmSplash.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

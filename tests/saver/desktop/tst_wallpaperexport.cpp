@@ -1,7 +1,7 @@
-#include "Failure.h"
-#include "Settings.h"
 #include "TestSupport.h"
-#include "WallpaperExport.h"
+#include "desktop/WallpaperExport.h"
+#include "storage/Failure.h"
+#include "storage/Settings.h"
 
 #include <QImage>
 #include <QImageReader>

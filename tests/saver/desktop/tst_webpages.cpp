@@ -1,8 +1,8 @@
-#include "Help.h"
-#include "Messages.h"
 #include "RecordingHandler.h"
 #include "TestSupport.h"
-#include "WebPages.h"
+#include "desktop/Help.h"
+#include "desktop/WebPages.h"
+#include "storage/Messages.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
-#include "ImageView.h"
-#include "LoadResult.h"
 #include "TestPictures.h"
-#include "ViewGeometry.h"
+#include "display/ImageView.h"
+#include "display/LoadResult.h"
+#include "display/ViewGeometry.h"
 
 #include <QScreen>
 #include <QSignalSpy>

@@ -1,9 +1,9 @@
 // The view on a screen with two device pixels to the logical pixel.
 
-#include "ImageView.h"
-#include "LoadResult.h"
 #include "TestPictures.h"
-#include "ViewGeometry.h"
+#include "display/ImageView.h"
+#include "display/LoadResult.h"
+#include "display/ViewGeometry.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

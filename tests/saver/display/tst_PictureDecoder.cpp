@@ -1,6 +1,6 @@
-#include "LoadResult.h"
-#include "PictureDecoder.h"
 #include "TestPictures.h"
+#include "display/LoadResult.h"
+#include "display/PictureDecoder.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "Transition.h"
-#include "TransitionCatalogue.h"
+#include "display/Transition.h"
+#include "display/TransitionCatalogue.h"
 
 #include <QPainter>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "PictureDecoder.h"
-#include "ViewGeometry.h"
+#include "display/PictureDecoder.h"
+#include "display/ViewGeometry.h"
 
 #include <QTest>
 

@@ -1,10 +1,10 @@
-#include "ImageView.h"
 #include "RecordingSoundDevice.h"
 #include "SaverFixture.h"
-#include "SoundRotation.h"
 #include "TestSupport.h"
-#include "TickerLabel.h"
-#include "frmMainSS.h"
+#include "display/ImageView.h"
+#include "display/TickerLabel.h"
+#include "display/frmMainSS.h"
+#include "sound/SoundRotation.h"
 
 #include <QtTest>
 

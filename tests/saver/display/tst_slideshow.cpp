@@ -1,6 +1,6 @@
-#include "Random.h"
-#include "SlideShow.h"
-#include "SoundRotation.h"
+#include "display/SlideShow.h"
+#include "sound/SoundRotation.h"
+#include "storage/Random.h"
 
 #include <QSet>
 #include <QtTest>

@@ -1,6 +1,6 @@
 // A picture dragged with the mouse from another window (as from a file manager) onto the play
 // list of the real settings dialog, on a real X server.
-#include "Platform.h"
+#include "platform/Platform.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,7 +77,7 @@ private Q_SLOTS:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
         QProcess dialog;
         dialog.setProcessEnvironment(env);
-        dialog.start(QStringLiteral(VANTREL3_PATH), {QStringLiteral("/c")});
+        dialog.start(QStringLiteral(VANTREL_PROGRAM_PATH), {QStringLiteral("/c")});
         const auto platform = vantrel::platform::createPlatform();
         QTRY_VERIFY_WITH_TIMEOUT(
             platform->findTopLevelWindow(QStringLiteral("Vantrel Settings v3.4"), {}), 20000);

@@ -1,8 +1,8 @@
 // Drops delivered to the shown page on a real X server, as the platform delivers them: enter,
 // move and drop events on the play list's viewport and on the trash.
-#include "AlbumFileModel.h"
 #include "PicturesFixture.h"
-#include "PicturesWidgets.h"
+#include "settings/AlbumFileModel.h"
+#include "settings/PicturesWidgets.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

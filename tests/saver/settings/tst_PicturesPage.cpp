@@ -1,10 +1,10 @@
 // The Pictures page driven as the user drives it: clicks, keys, drops through the models, the
 // questions answered, and the play list file checked after each step.
-#include "AlbumFileModel.h"
-#include "ImageView.h"
-#include "LoadResult.h"
 #include "PicturesFixture.h"
-#include "PicturesWidgets.h"
+#include "display/ImageView.h"
+#include "display/LoadResult.h"
+#include "settings/AlbumFileModel.h"
+#include "settings/PicturesWidgets.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

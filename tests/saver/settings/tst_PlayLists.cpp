@@ -1,6 +1,6 @@
 // The play list operations and the album file listing, without any window.
-#include "Failure.h"
-#include "PlayLists.h"
+#include "settings/PlayLists.h"
+#include "storage/Failure.h"
 
 #include <QImage>
 #include <QMimeData>

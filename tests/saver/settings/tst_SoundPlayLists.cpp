@@ -1,8 +1,8 @@
-#include "SoundFileListModel.h"
-#include "SoundPlayListModel.h"
-#include "SoundPlayLists.h"
 #include "SoundTestFiles.h"
 #include "TestSupport.h"
+#include "settings/SoundFileListModel.h"
+#include "settings/SoundPlayListModel.h"
+#include "settings/SoundPlayLists.h"
 
 #include <QTest>
 

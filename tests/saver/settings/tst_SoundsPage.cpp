@@ -1,14 +1,14 @@
 #include "RecordingSoundDevice.h"
-#include "SdlSoundDevice.h"
-#include "Settings.h"
-#include "SoundFileListModel.h"
 #include "SoundFixtures.h"
-#include "SoundPictures.h"
-#include "SoundPlayListModel.h"
 #include "SoundTestFiles.h"
-#include "SoundsPage.h"
 #include "TestSupport.h"
-#include "clsSoundManager.h"
+#include "settings/SoundFileListModel.h"
+#include "settings/SoundPictures.h"
+#include "settings/SoundPlayListModel.h"
+#include "settings/SoundsPage.h"
+#include "sound/SdlSoundDevice.h"
+#include "sound/clsSoundManager.h"
+#include "storage/Settings.h"
 
 #include <QDropEvent>
 #include <QListView>

@@ -1,6 +1,6 @@
 // The colour chooser over the real colour dialog, answered as a user would answer it.
 #include "DialogFixture.h"
-#include "clsCommonDialog.h"
+#include "settings/clsCommonDialog.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
 // The settings dialog driven as the user drives it: its load from the store, the toolbar, the
 // Options page's controls, the colour dialog and the close.
 #include "DialogFixture.h"
-#include "ViewGeometry.h"
-#include "clsSoundManager.h"
+#include "display/ViewGeometry.h"
+#include "sound/clsSoundManager.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,11 +1,11 @@
 // The settings dialog on a real X server: Preview runs the saver in this process, a refused
 // pause answered in a real message box, and the program's settings mode opening the dialog.
 #include "DialogFixture.h"
-#include "ProgramWindows.h"
-#include "QtMessageSink.h"
-#include "clsSoundManager.h"
-#include "frmMainSS.h"
-#include "frmSplash.h"
+#include "desktop/frmSplash.h"
+#include "display/frmMainSS.h"
+#include "sound/clsSoundManager.h"
+#include "startup/ProgramWindows.h"
+#include "storage/QtMessageSink.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

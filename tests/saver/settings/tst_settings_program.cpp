@@ -1,7 +1,7 @@
 // The real program in its settings mode on an X server of its own: the dialog comes up after
 // the splash, Preview turns the same process into the saver, and closing ends the program.
-#include "Platform.h"
-#include "Settings.h"
+#include "platform/Platform.h"
+#include "storage/Settings.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -26,7 +26,7 @@ class TestSettingsProgram : public QObject {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config);
         program.setProcessEnvironment(env);
-        program.start(QStringLiteral(VANTREL3_PATH), {QStringLiteral("/c")});
+        program.start(QStringLiteral(VANTREL_PROGRAM_PATH), {QStringLiteral("/c")});
         QVERIFY(program.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(
             m_platform->findTopLevelWindow(QStringLiteral("Vantrel Settings v3.4"), QString()),

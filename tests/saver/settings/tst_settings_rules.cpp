@@ -1,9 +1,9 @@
 // The dialog's rules that need no window: the pause check, the colour numbers and the
 // picture-loading message.
-#include "PauseCheck.h"
-#include "PictureLoadMessage.h"
 #include "TestSupport.h"
-#include "clsCommonDialog.h"
+#include "settings/PauseCheck.h"
+#include "settings/PictureLoadMessage.h"
+#include "settings/clsCommonDialog.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
-#include "MidiFile.h"
 #include "SoundFixtures.h"
+#include "sound/MidiFile.h"
 
 #include <QRandomGenerator>
 #include <QTest>

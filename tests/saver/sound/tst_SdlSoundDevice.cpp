@@ -1,7 +1,7 @@
-#include "NullSoundDevice.h"
-#include "SdlSoundDevice.h"
 #include "SoundFixtures.h"
-#include "clsSoundManager.h"
+#include "sound/NullSoundDevice.h"
+#include "sound/SdlSoundDevice.h"
+#include "sound/clsSoundManager.h"
 
 #include <QDir>
 #include <QSignalSpy>

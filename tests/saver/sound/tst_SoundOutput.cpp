@@ -1,5 +1,5 @@
-#include "SdlSoundDevice.h"
 #include "SoundFixtures.h"
+#include "sound/SdlSoundDevice.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,5 +1,5 @@
 #include "RecordingSoundDevice.h"
-#include "clsSoundManager.h"
+#include "sound/clsSoundManager.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "CommandLine.h"
-#include "Failure.h"
+#include "startup/CommandLine.h"
+#include "storage/Failure.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
 // The saver as a user meets it on a real X server: what is on the screen, in a host window,
 // and the real program ended by the keyboard.
-#include "ImageView.h"
-#include "ProgramWindows.h"
 #include "SaverFixture.h"
-#include "frmMainSS.h"
+#include "display/ImageView.h"
+#include "display/frmMainSS.h"
+#include "startup/ProgramWindows.h"
 
 #include <QDir>
 #include <QProcess>
@@ -160,7 +160,7 @@ private Q_SLOTS:
 
         QProcess saver;
         saver.setProcessEnvironment(env);
-        saver.start(QStringLiteral(VANTREL3_PATH), {QStringLiteral("/s")});
+        saver.start(QStringLiteral(VANTREL_PROGRAM_PATH), {QStringLiteral("/s")});
         QTRY_VERIFY_WITH_TIMEOUT(m_platform->findTopLevelWindow(QStringLiteral("Screen saver"),
                                                                 QStringLiteral("Vantrel3Saver")),
                                  20000);
@@ -185,7 +185,7 @@ private Q_SLOTS:
 
         QProcess preview;
         preview.setProcessEnvironment(env);
-        preview.start(QStringLiteral(VANTREL3_PATH),
+        preview.start(QStringLiteral(VANTREL_PROGRAM_PATH),
                       {QStringLiteral("/p"), QString::number(host->winId())});
         QTRY_COMPARE_WITH_TIMEOUT(windowPixel(*host, {120, 90}), QColor(Qt::red), 20000);
         QCOMPARE(preview.state(), QProcess::Running);
@@ -201,7 +201,7 @@ private Q_SLOTS:
         env.insert(QStringLiteral("XSCREENSAVER_WINDOW"), QStringLiteral("0x1fffff0"));
         QProcess saver;
         saver.setProcessEnvironment(env);
-        saver.start(QStringLiteral(VANTREL3_PATH), {QStringLiteral("/s")});
+        saver.start(QStringLiteral(VANTREL_PROGRAM_PATH), {QStringLiteral("/s")});
         QVERIFY(saver.waitForFinished(10000));
         QCOMPARE(saver.exitCode(), 0);
         QVERIFY(!m_platform->findTopLevelWindow(QStringLiteral("Screen saver"),
@@ -214,7 +214,7 @@ private Q_SLOTS:
 
         QProcess saver;
         saver.setProcessEnvironment(env);
-        saver.start(QStringLiteral(VANTREL3_PATH), {QStringLiteral("/s")});
+        saver.start(QStringLiteral(VANTREL_PROGRAM_PATH), {QStringLiteral("/s")});
         QVERIFY(saver.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(m_platform->findTopLevelWindow(QStringLiteral("Screen saver"),
                                                                 QStringLiteral("Vantrel3Saver")),
@@ -222,7 +222,7 @@ private Q_SLOTS:
 
         QProcess second;
         second.setProcessEnvironment(env);
-        second.start(QStringLiteral(VANTREL3_PATH), {QStringLiteral("/S")});
+        second.start(QStringLiteral(VANTREL_PROGRAM_PATH), {QStringLiteral("/S")});
         QVERIFY(second.waitForFinished(20000));
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(saver.state(), QProcess::Running);

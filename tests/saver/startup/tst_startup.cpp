@@ -1,6 +1,6 @@
-#include "Settings.h"
-#include "Startup.h"
 #include "TestSupport.h"
+#include "startup/Startup.h"
+#include "storage/Settings.h"
 
 #include <QDir>
 #include <QTemporaryDir>

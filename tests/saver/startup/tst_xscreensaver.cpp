@@ -77,7 +77,7 @@ private Q_SLOTS:
                       .toUtf8());
         // A copy of the program, so that the other user can run it wherever the build lies.
         const QString program = m_root + QStringLiteral("/vantrel3");
-        QVERIFY(QFile::copy(QStringLiteral(VANTREL3_PATH), program));
+        QVERIFY(QFile::copy(QStringLiteral(VANTREL_PROGRAM_PATH), program));
         writeFile(m_root + QStringLiteral("/home/.xscreensaver"),
                   QStringLiteral("timeout: 0:10:00\nlock: False\nfade: False\nunfade: False\n"
                                  "splash: False\nmode: one\nselected: 0\n"

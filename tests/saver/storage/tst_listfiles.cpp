@@ -1,5 +1,5 @@
-#include "ListFiles.h"
 #include "TestSupport.h"
+#include "storage/ListFiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "Messages.h"
-#include "QtMessageSink.h"
 #include "TestSupport.h"
+#include "storage/Messages.h"
+#include "storage/QtMessageSink.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
-#include "SaverSettings.h"
-#include "Settings.h"
 #include "TestSupport.h"
+#include "storage/SaverSettings.h"
+#include "storage/Settings.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -3,12 +3,12 @@
 // What the Pictures page tests share: a data folder of their own with small picture files, the
 // page built over it with its two outside services recorded, and ways to drop files.
 
-#include "ListFiles.h"
-#include "PicturesPage.h"
-#include "PlayListModel.h"
-#include "Settings.h"
 #include "TestSupport.h"
-#include "clsSoundManager.h"
+#include "settings/PicturesPage.h"
+#include "settings/PlayListModel.h"
+#include "sound/clsSoundManager.h"
+#include "storage/ListFiles.h"
+#include "storage/Settings.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Failure.h"
-#include "SoundDevice.h"
+#include "sound/SoundDevice.h"
+#include "storage/Failure.h"
 
 #include <QSet>
 #include <QStringList>

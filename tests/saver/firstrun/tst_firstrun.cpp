@@ -1,7 +1,7 @@
-#include "FirstRunBuilder.h"
-#include "ListFiles.h"
-#include "Settings.h"
 #include "TestSupport.h"
+#include "firstrun/FirstRunBuilder.h"
+#include "storage/ListFiles.h"
+#include "storage/Settings.h"
 
 #include <QBuffer>
 #include <QGuiApplication>

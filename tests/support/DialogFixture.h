@@ -1,9 +1,9 @@
 #pragma once
 
-#include "OptionsPage.h"
-#include "Settings.h"
 #include "TestSupport.h"
-#include "frmConfig.h"
+#include "settings/OptionsPage.h"
+#include "settings/frmConfig.h"
+#include "storage/Settings.h"
 
 #include <QApplication>
 #include <QColorDialog>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ListFiles.h"
-#include "Settings.h"
+#include "storage/ListFiles.h"
+#include "storage/Settings.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ListFiles.h"
-#include "WallpaperExport.h"
+#include "desktop/WallpaperExport.h"
+#include "storage/ListFiles.h"
 
 #include <QImage>
 #include <QString>

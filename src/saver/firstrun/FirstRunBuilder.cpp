@@ -1,7 +1,7 @@
-#include "FirstRunBuilder.h"
+#include "firstrun/FirstRunBuilder.h"
 
-#include "Failure.h"
-#include "Settings.h"
+#include "storage/Failure.h"
+#include "storage/Settings.h"
 
 #include <QFile>
 #include <QGuiApplication>

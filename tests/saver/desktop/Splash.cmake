@@ -1,1 +1,0 @@
-vantrel_add_test(tst_splash SOURCES tst_splash.cpp LIBS vantrel_splash)
