@@ -7,8 +7,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Debug
-cmake --build "$root/build" -j"$(nproc)"
+# Only the program it runs: the tests have a build of their own (scripts/run-tests.sh).
+build="$root/build-run"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS=OFF
+cmake --build "$build" -j"$(nproc)" --target vantrel3
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -18,7 +20,7 @@ printf '[vantrel]\nsettings\\path=%s\npreferences\\firstrun=Y\n' "$scratch/data"
     >"$scratch/config/vantrel/vantrel3.ini"
 export XDG_CONFIG_HOME="$scratch/config"
 
-run=("$root/build/bin/vantrel3" "${@:-/s}")
+run=("$build/bin/vantrel3" "${@:-/s}")
 if [ -z "${DISPLAY:-}" ]; then
     echo "run-sample: no display here, so the saver runs on a virtual one (Xvfb) for 20 seconds" >&2
     run=(timeout 20 xvfb-run -a -s "-screen 0 1920x1080x24" "${run[@]}")
