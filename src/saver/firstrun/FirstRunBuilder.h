@@ -11,23 +11,16 @@ namespace vantrel {
 
 class SettingsStore;
 
-/// Decodes a picture as the saver shows it: turned upright by its EXIF orientation and scaled
-/// down, when it is larger, to fit the primary screen. A null image when it cannot be read.
+/// Decodes a picture as the saver shows it (through the saver's own decoder, with its size and
+/// memory checks), scaled down, when it is larger, to fit the primary screen. A null image when
+/// it cannot be read.
 QImage decodeForScreen(const QString& path);
-/// The same within `bounds`; an invalid size leaves the picture at its own size.
-QImage decodeToFit(const QString& path, QSize bounds);
 
 /// What the builder needs beyond the data folder and the settings.
 struct FirstRunOptions {
     PictureLoader loadPicture = decodeForScreen;
     WallpaperTarget wallpaper = WallpaperTarget::desktop();
 };
-
-/// The names of the albums (the folders in `albumsFolder`, one level deep) or of the files of
-/// one album, hidden ones left out, in alphabetical order regardless of case. Throws Failure 76
-/// when the folder is not there, 70 when it may not be read.
-QStringList albumNames(const QString& albumsFolder);
-QStringList albumFileNames(const QString& albumFolder);
 
 /// Lists every file of every album, album after album, into "playlist.txt". While FIRSTRUN
 /// reads "N", the first file whose name holds "0001" also becomes the desktop wallpaper. True

@@ -1,6 +1,7 @@
 #include "settings/DialogPage.h"
 
-#include <QDir>
+#include "storage/Failure.h"
+#include "storage/Folders.h"
 
 namespace vantrel {
 
@@ -13,8 +14,11 @@ DialogPage::DialogPage(const QString& caption, DialogContext& context, QWidget* 
 }
 
 QStringList subFolderNames(const QString& folder) {
-    return QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot,
-                                  QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+    try {
+        return sortedFolderNames(folder);
+    } catch (const Failure&) {
+        return {}; // a data folder without albums or sounds shows empty lists
+    }
 }
 
 } // namespace vantrel

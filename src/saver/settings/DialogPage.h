@@ -34,8 +34,8 @@ protected:
     DialogContext& m_context;
 };
 
-/// The names of the direct sub-folders of `folder`, sorted by name; empty when it has none or
-/// cannot be read.
+/// The names of the direct sub-folders of `folder`, in the order the saver's first run takes
+/// them; empty when it has none or cannot be read.
 QStringList subFolderNames(const QString& folder);
 
 } // namespace vantrel

@@ -3,7 +3,6 @@
 #include "storage/ListFiles.h"
 #include "storage/Settings.h"
 
-#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
@@ -58,24 +57,6 @@ class TestFirstRun : public QObject {
     }
 
     QString firstRun() const { return m_settings->readForSaver(Setting::FirstRun); }
-
-    /// A JPEG carrying an EXIF orientation tag, as cameras write it.
-    static bool saveWithOrientation(const QImage& picture, const QString& path, int orientation) {
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        if (!picture.save(&buffer, "JPEG")) {
-            return false;
-        }
-        // APP1 "Exif", a big-endian TIFF header, and one directory entry: 0x0112, SHORT, 1.
-        const char exif[] = {'\xff', '\xe1', 0, 34, 'E', 'x', 'i', 'f', 0, 0,
-                             'M',    'M',    0, 42, 0,   0,   0,   8,   0, 1,
-                             1,      0x12,   0, 3,  0,   0,   0,   1,   0, char(orientation),
-                             0,      0,      0, 0,  0,   0};
-        QByteArray bytes = buffer.data();
-        bytes.insert(2, exif, sizeof exif); // right after the start-of-image marker
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-    }
 
 private Q_SLOTS:
     void init() {
@@ -211,28 +192,6 @@ private Q_SLOTS:
         QVERIFY(!FirstRunPlayList(m_data, *m_settings, paths, display, recording()));
         QCOMPARE(paths.entries, QStringList{QStringLiteral("unchanged")});
         QVERIFY(messages.shown.isEmpty());
-    }
-
-    // The stored size is turned by the EXIF orientation before it is fitted (here to 800 x 600).
-    void decoderFitsPicturesToTheScreen_data() {
-        QTest::addColumn<QSize>("stored");
-        QTest::addColumn<int>("orientation"); // EXIF: 1 upright, 6 turned a quarter clockwise
-        QTest::addColumn<QSize>("shown");
-        QTest::newRow("wide") << QSize(2400, 600) << 1 << QSize(800, 200);
-        QTest::newRow("turned upright") << QSize(1200, 600) << 6 << QSize(300, 600);
-        QTest::newRow("turned, fits only upright") << QSize(700, 500) << 6 << QSize(428, 600);
-        QTest::newRow("smaller than the screen") << QSize(40, 20) << 1 << QSize(40, 20);
-        QTest::newRow("small and turned") << QSize(40, 20) << 6 << QSize(20, 40);
-    }
-    void decoderFitsPicturesToTheScreen() {
-        QFETCH(QSize, stored);
-        QFETCH(int, orientation);
-        QFETCH(QSize, shown);
-        QImage picture(stored, QImage::Format_RGB32);
-        picture.fill(Qt::blue);
-        const QString path = m_dir->filePath(QStringLiteral("picture.jpg"));
-        QVERIFY(saveWithOrientation(picture, path, orientation));
-        QCOMPARE(decodeToFit(path, {800, 600}).size(), shown);
     }
 
     void defaultDecoderFitsTheScreen() {
