@@ -37,29 +37,33 @@ template <class Pixel> void swapPixels(QImage& image) {
     }
 }
 
+bool hasMasks(const PixelLayout& layout, int bits, quint32 red, quint32 green, quint32 blue) {
+    return layout.bitsPerPixel == bits && layout.redMask == red && layout.greenMask == green &&
+           layout.blueMask == blue;
+}
+
+/// The picture in `format`, its pixels' bytes swapped when the server's order is not ours.
+template <class Pixel>
+QImage inServerOrder(const QImage& picture, QImage::Format format, bool swap) {
+    QImage image = picture.convertToFormat(format);
+    if (swap) {
+        swapPixels<Pixel>(image);
+    }
+    return image;
+}
+
 QImage converted(const QImage& picture, const PixelLayout& layout) {
     const bool swap = layout.mostSignificantByteFirst != hostIsBigEndian();
-    if (layout.bitsPerPixel == 32 && layout.redMask == 0xff0000 && layout.greenMask == 0xff00 &&
-        layout.blueMask == 0xff) {
-        QImage image = picture.convertToFormat(QImage::Format_RGB32);
-        if (swap) {
-            swapPixels<quint32>(image);
-        }
-        return image;
+    if (hasMasks(layout, 32, 0xff0000, 0xff00, 0xff)) {
+        return inServerOrder<quint32>(picture, QImage::Format_RGB32, swap);
     }
-    if (layout.bitsPerPixel == 24 && layout.redMask == 0xff0000 && layout.greenMask == 0xff00 &&
-        layout.blueMask == 0xff) {
+    if (hasMasks(layout, 24, 0xff0000, 0xff00, 0xff)) {
         // Three bytes per pixel, blue first in the least significant byte.
         return picture.convertToFormat(layout.mostSignificantByteFirst ? QImage::Format_RGB888
                                                                        : QImage::Format_BGR888);
     }
-    if (layout.bitsPerPixel == 16 && layout.redMask == 0xf800 && layout.greenMask == 0x07e0 &&
-        layout.blueMask == 0x001f) {
-        QImage image = picture.convertToFormat(QImage::Format_RGB16);
-        if (swap) {
-            swapPixels<quint16>(image);
-        }
-        return image;
+    if (hasMasks(layout, 16, 0xf800, 0x07e0, 0x001f)) {
+        return inServerOrder<quint16>(picture, QImage::Format_RGB16, swap);
     }
     return {};
 }
