@@ -3,9 +3,9 @@
 // page's part of the dialog load with a 10,000-entry play list and a 10,000-file album.
 #include "BenchSupport.h"
 #include "display/ImageView.h"
-#include "settings/AlbumFileModel.h"
+#include "settings/FolderFileModel.h"
+#include "settings/PageListView.h"
 #include "settings/PicturesPage.h"
-#include "settings/PicturesWidgets.h"
 #include "settings/PlayListModel.h"
 #include "sound/clsSoundManager.h"
 #include "storage/Settings.h"
@@ -227,11 +227,11 @@ void removeFromTenThousand(const QString& dataFolder, double& scatteredMs, doubl
     selection->select(everyOther, QItemSelectionModel::ClearAndSelect);
     QElapsedTimer clock;
     clock.start();
-    loaded.page.RemoveSelectedPictures();
+    loaded.page.panel()->removeSelected();
     scatteredMs = msSince(clock);
     loaded.page.lstImageNames()->selectAll();
     clock.restart();
-    loaded.page.RemoveSelectedPictures();
+    loaded.page.panel()->removeSelected();
     allMs = msSince(clock);
     if (loaded.page.playList()->rowCount() != 0) {
         std::fprintf(stderr, "entries left after removing them all\n");

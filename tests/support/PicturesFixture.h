@@ -84,8 +84,14 @@ public:
         page.finishLoad();
     }
 
-    QStringList paths() const { return page.playList()->lists().paths.entries; }
-    QStringList names() const { return page.playList()->lists().names.entries; }
+    QStringList paths() const { return page.playList()->list().paths.entries; }
+    QStringList names() const {
+        QStringList shown;
+        for (int row = 0; row < page.playList()->rowCount(); ++row) {
+            shown.append(page.playList()->data(page.playList()->index(row)).toString());
+        }
+        return shown;
+    }
 
     RecordingMessages messages;
     QList<LoadError> loadErrors;

@@ -1,6 +1,7 @@
 #include "desktop/WallpaperExport.h"
 
 #include "desktop/DesktopWallpaper.h"
+#include "display/BusyCursor.h"
 #include "storage/Failure.h"
 #include "storage/Messages.h"
 #include "storage/Settings.h"
@@ -47,27 +48,6 @@ bool anyFailure(const Failure&) {
 bool missingFile(const Failure& f) {
     return f.number() == failure::FileNotFound;
 }
-
-/// The hourglass over every window while the export works.
-class BusyCursor {
-public:
-    BusyCursor() {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-            m_set = true;
-        }
-    }
-    ~BusyCursor() {
-        if (m_set) {
-            QGuiApplication::restoreOverrideCursor();
-        }
-    }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    bool m_set = false;
-};
 
 /// The picture decoded for the export. Failure 53 when the file is gone, 481 when it is no
 /// picture that can be read.

@@ -3,7 +3,7 @@
 #include "desktop/EmberArt.h"
 #include "desktop/ProductArt.h"
 #include "desktop/WebPages.h"
-#include "display/ViewGeometry.h"
+#include "display/Twips.h"
 #include "storage/Random.h"
 #include "storage/Version.h"
 
@@ -42,10 +42,7 @@ private:
 };
 
 QFont arial(double points, bool bold) {
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
+    return pointFont(QStringLiteral("Arial"), points, bold);
 }
 
 void placeText(QLabel* label, const QString& name, const QString& text, const QFont& font,
@@ -69,7 +66,7 @@ frmAbout::frmAbout(QWidget* parent)
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setWindowTitle(QStringLiteral("About..."));
     setWindowIcon(QPixmap::fromImage(productPicture({32, 32})));
-    setFixedSize(twipsRect(0, 0, kAboutTwips.width(), kAboutTwips.height()).size());
+    setFixedSize(twipsRect(*this, 0, 0, kAboutTwips.width(), kAboutTwips.height()).size());
     setAutoFillBackground(true);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
@@ -88,15 +85,6 @@ frmAbout::frmAbout(QWidget* parent)
     }
 }
 
-int frmAbout::px(int twips) const {
-    return twipsToPixels(twips, logicalDpiX());
-}
-
-QRect frmAbout::twipsRect(int left, int top, int width, int height) const {
-    const double dy = logicalDpiY();
-    return {px(left), twipsToPixels(top, dy), px(width), twipsToPixels(height, dy)};
-}
-
 void frmAbout::addPictures() {
     const auto picture = [this](QLabel* l, const QString& name, const QImage& image, QRect at) {
         l->setObjectName(name);
@@ -104,11 +92,11 @@ void frmAbout::addPictures() {
         l->setGeometry(at);
         return l;
     };
-    const QRect logo = twipsRect(30, 75, 2790, 1410);
+    const QRect logo = twipsRect(*this, 30, 75, 2790, 1410);
     picture(new QLabel(this), QStringLiteral("Image2"), productLogo(logo.size()), logo);
-    const QRect photo = twipsRect(285, 2010, 4440, 1860);
+    const QRect photo = twipsRect(*this, 285, 2010, 4440, 1860);
     picture(new QLabel(this), QStringLiteral("Image1"), productPicture(photo.size()), photo);
-    const QRect ember = twipsRect(1920, 1920, kEmberTwips.width(), kEmberTwips.height());
+    const QRect ember = twipsRect(*this, 1920, 1920, kEmberTwips.width(), kEmberTwips.height());
     m_ember = picture(
         new ClickLabel(this, [this] { OpenWebPage(this, endpointAddress(Endpoint::EmberPage)); }),
         QStringLiteral("imgEmber"), emberPicture(ember.size()), ember);
@@ -119,13 +107,13 @@ void frmAbout::addTexts() {
     m_version = new QLabel(this);
     placeText(m_version, QStringLiteral("lblVersion"),
               QStringLiteral("Vantrel version ") + versionText(), arial(9.75, true),
-              twipsRect(2970, 165, 0, 0).topLeft());
+              twipsPoint(*this, 2970, 165));
     m_version->setAlignment(Qt::AlignCenter);
     placeText(new QLabel(this), QStringLiteral("Label2"), QStringLiteral("On-line support:"),
-              arial(9.75, true), twipsRect(165, 1650, 0, 0).topLeft());
+              arial(9.75, true), twipsPoint(*this, 165, 1650));
     placeText(new QLabel(this), QStringLiteral("Label7"),
               QStringLiteral("Made by the Vantrel team"), arial(9.75, false),
-              twipsRect(105, 4020, 0, 0).topLeft());
+              twipsPoint(*this, 105, 4020));
 }
 
 void frmAbout::addLinks() {
@@ -155,7 +143,7 @@ void frmAbout::addLinks() {
         blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
         label->setPalette(blue);
         placeText(label, QString::fromUtf16(link.name), displayAddress(address), font,
-                  twipsRect(link.left, link.top, 0, 0).topLeft());
+                  twipsPoint(*this, link.left, link.top));
     }
 }
 
@@ -163,7 +151,7 @@ void frmAbout::addExit() {
     auto* cmdOK = new QPushButton(QStringLiteral("Exit"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setFont(arial(9.75, false));
-    cmdOK->setGeometry(twipsRect(1905, 5820, 1230, 360));
+    cmdOK->setGeometry(twipsRect(*this, 1905, 5820, 1230, 360));
     cmdOK->setDefault(true);
     cmdOK->setFocus();
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
@@ -204,8 +192,8 @@ void frmAbout::paintEvent(QPaintEvent* event) {
     QDialog::paintEvent(event);
     QPainter p(this);
     p.setPen(palette().color(QPalette::WindowText));
-    const QRect line1 = twipsRect(45, 4605, 5040 - 45, 0);
-    const QRect line2 = twipsRect(30, 5715, 5055 - 30, 0);
+    const QRect line1 = twipsRect(*this, 45, 4605, 5040 - 45, 0);
+    const QRect line2 = twipsRect(*this, 30, 5715, 5055 - 30, 0);
     p.drawLine(line1.topLeft(), QPoint(line1.left() + line1.width(), line1.top()));
     p.drawLine(line2.topLeft(), QPoint(line2.left() + line2.width(), line2.top()));
 }

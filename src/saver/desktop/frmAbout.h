@@ -37,8 +37,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    int px(int twips) const;
-    QRect twipsRect(int left, int top, int width, int height) const;
     void addPictures();
     void addTexts();
     void addLinks();

@@ -1,28 +1,21 @@
 #include "desktop/frmSplash.h"
 
 #include "desktop/ProductArt.h"
+#include "display/Twips.h"
 #include "storage/Version.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QTimer>
-#include <cmath>
 
 namespace vantrel {
 
 namespace {
 
-int px(int twips, double dpi) {
-    return static_cast<int>(std::lround(twips * dpi / 1440.0));
-}
-
 QLabel* label(QWidget* parent, const QString& text, double points, const QPoint& at,
               Qt::Alignment alignment) {
     auto* l = new QLabel(text, parent);
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(points);
-    font.setBold(true);
-    l->setFont(font);
+    l->setFont(pointFont(QStringLiteral("Arial"), points, true));
     l->setAlignment(alignment);
     l->adjustSize();
     l->move(at);
@@ -40,20 +33,18 @@ QLabel* picture(QWidget* parent, const QImage& image, const QRect& place) {
 
 frmSplash::frmSplash(QWidget* parent)
     : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
-    const double dx = logicalDpiX();
-    const double dy = logicalDpiY();
-    const auto rect = [&](int l, int t, int w, int h) {
-        return QRect(px(l, dx), px(t, dy), px(w, dx), px(h, dy));
+    const auto rect = [this](int l, int t, int w, int h) {
+        return twipsRect(*this, l, t, w, h);
     };
-    setFixedSize(px(7290, dx), px(2610, dy));
+    setFixedSize(rect(0, 0, 7290, 2610).size());
     setAutoFillBackground(true);
     setPalette(QPalette(Qt::white));
     picture(this, productPicture(rect(0, 0, 2790, 1380).size()), rect(495, 165, 2790, 1380));
     picture(this, productLogo(rect(0, 0, 2805, 825).size()), rect(3705, 720, 2805, 825));
-    label(this, QStringLiteral("Windows 95/98/NT/ME/2000"), 15.75, rect(2730, 1590, 0, 0).topLeft(),
+    label(this, QStringLiteral("Windows 95/98/NT/ME/2000"), 15.75, twipsPoint(*this, 2730, 1590),
           Qt::AlignRight);
     m_version = label(this, QStringLiteral("Version ") + versionText(), 12,
-                      rect(3840, 1905, 0, 0).topLeft(), Qt::AlignCenter);
+                      twipsPoint(*this, 3840, 1905), Qt::AlignCenter);
     QTimer::singleShot(kShowMs, Qt::PreciseTimer, this, [this] {
         m_timeUp = true;
         accept();

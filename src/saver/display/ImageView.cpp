@@ -2,6 +2,7 @@
 
 #include "display/LoadResult.h"
 #include "display/PictureDecoder.h"
+#include "display/Twips.h"
 #include "display/ViewGeometry.h"
 
 #include <QGuiApplication>
@@ -74,11 +75,7 @@ void ImageView::setBackColor(const QColor& colour) {
 }
 
 void ImageView::Move(int left, int top, int width, int height) {
-    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    const double dpiX = s ? s->logicalDotsPerInchX() : 96.0;
-    const double dpiY = s ? s->logicalDotsPerInchY() : 96.0;
-    setGeometry(twipsToPixels(left, dpiX), twipsToPixels(top, dpiY), twipsToPixels(width, dpiX),
-                twipsToPixels(height, dpiY));
+    setGeometry(twipsRect(*this, left, top, width, height));
 }
 
 QImage ImageView::CurrentPicture() const {
@@ -265,13 +262,10 @@ void ImageView::finishTransition(bool notify) {
 }
 
 void ImageView::emitMouse(QMouseEvent* event, void (ImageView::*signal)(int, int, int, int)) {
-    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    const double dpi = s ? s->logicalDotsPerInchX() : 96.0;
     const int button = buttonCode(
         signal == &ImageView::MouseMove ? event->buttons() : Qt::MouseButtons(event->button()));
-    const QPointF p = event->position();
-    Q_EMIT(this->*signal)
-    (button, shiftCode(event->modifiers()), pixelsToTwips(p.x(), dpi), pixelsToTwips(p.y(), dpi));
+    const QPoint p = pointInTwips(*this, event->position());
+    Q_EMIT(this->*signal)(button, shiftCode(event->modifiers()), p.x(), p.y());
 }
 
 } // namespace vantrel

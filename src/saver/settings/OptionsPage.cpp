@@ -1,7 +1,7 @@
 #include "settings/OptionsPage.h"
 
+#include "display/Twips.h"
 #include "settings/PauseCheck.h"
-#include "settings/Twips.h"
 #include "settings/clsCommonDialog.h"
 #include "storage/Failure.h"
 #include "storage/Messages.h"

@@ -2,10 +2,10 @@
 
 #include "desktop/ProductArt.h"
 #include "desktop/frmSplash.h"
+#include "display/Twips.h"
 #include "display/frmMainSS.h"
 #include "settings/OptionsPage.h"
 #include "settings/ToolbarArt.h"
-#include "settings/Twips.h"
 #include "sound/clsSoundManager.h"
 #include "storage/Failure.h"
 #include "storage/Messages.h"

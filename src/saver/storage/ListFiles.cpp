@@ -98,10 +98,14 @@ QStringList splitListLines(const QByteArray& contents, bool skipBlank) {
     return lines;
 }
 
-void ReadPlayList(const QString& dataFolder, TextList& paths, const QString& fileName,
-                  TextList& display) {
+void ReadPlayList(const QString& dataFolder, TextList& paths, const QString& fileName) {
     paths.clear();
     paths.entries = readListFile(dataFolder, fileName, true, kReadPlayList);
+}
+
+void ReadPlayList(const QString& dataFolder, TextList& paths, const QString& fileName,
+                  TextList& display) {
+    ReadPlayList(dataFolder, paths, fileName);
     display.entries.reserve(display.entries.size() + paths.entries.size());
     for (const QString& path : std::as_const(paths.entries)) {
         display.entries.append(GetFileName(path));

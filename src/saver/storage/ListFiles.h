@@ -27,9 +27,11 @@ inline const QString kTriviaFile = QStringLiteral("vn.dll");
 /// without regard to case, or `fileName` itself when there is none.
 QString listFilePath(const QString& dataFolder, const QString& fileName);
 
-/// Loads a list file into a play list and its display list of file names, skipping blank lines.
-/// A missing file is created empty. A folder where the file cannot be opened or created throws
-/// Failure to the caller; a failure while reading ends in the "Read Play List" report.
+/// Loads a list file into a play list, skipping blank lines. A missing file is created empty. A
+/// folder where the file cannot be opened or created throws Failure to the caller; a failure
+/// while reading ends in the "Read Play List" report.
+void ReadPlayList(const QString& dataFolder, TextList& paths, const QString& fileName);
+/// The same, and the display name of each entry appended to `display`.
 void ReadPlayList(const QString& dataFolder, TextList& paths, const QString& fileName,
                   TextList& display);
 /// Loads "sounds.txt" into the saver's sound list; blank lines become empty entries.

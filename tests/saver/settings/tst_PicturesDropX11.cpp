@@ -1,8 +1,9 @@
 // Drops delivered to the shown page on a real X server, as the platform delivers them: enter,
 // move and drop events on the play list's viewport and on the trash.
 #include "PicturesFixture.h"
-#include "settings/AlbumFileModel.h"
-#include "settings/PicturesWidgets.h"
+#include "settings/FolderFileModel.h"
+#include "settings/PageListView.h"
+#include "settings/PictureLabel.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

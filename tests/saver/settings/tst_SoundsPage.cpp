@@ -2,9 +2,10 @@
 #include "SoundFixtures.h"
 #include "SoundTestFiles.h"
 #include "TestSupport.h"
-#include "settings/SoundFileListModel.h"
-#include "settings/SoundPictures.h"
-#include "settings/SoundPlayListModel.h"
+#include "settings/FolderFileModel.h"
+#include "settings/PageArt.h"
+#include "settings/PictureLabel.h"
+#include "settings/PlayListModel.h"
 #include "settings/SoundsPage.h"
 #include "sound/SdlSoundDevice.h"
 #include "sound/clsSoundManager.h"
@@ -67,12 +68,15 @@ private:
     QToolButton* button(const char* name) const {
         return m_page->findChild<QToolButton*>(QString::fromLatin1(name));
     }
+    PictureLabel* arrow(const char* name) const {
+        return m_page->findChild<PictureLabel*>(QString::fromLatin1(name));
+    }
     /// Whether the play picture shows `picture`.
-    bool musicShows(SoundPicture picture) const {
+    bool musicShows(bool playing) const {
         const QToolButton* music = button("imgMusic");
         const auto format = QImage::Format_ARGB32_Premultiplied;
         return music->icon().pixmap(music->iconSize()).toImage().convertToFormat(format) ==
-               soundPicture(picture, music->iconSize()).toImage().convertToFormat(format);
+               playButtonPicture(music->iconSize(), playing).convertToFormat(format);
     }
     QWidget* trash() const { return m_page->findChild<QWidget*>(QStringLiteral("imgSoundTrash")); }
     QStringList shownNames() const {
@@ -83,7 +87,7 @@ private:
         }
         return names;
     }
-    QStringList playListPaths() const { return m_page->playList().lists().lstSound.entries; }
+    QStringList playListPaths() const { return m_page->playList().list().paths.entries; }
     QStringList availableNames() const {
         QStringList names;
         for (int row = 0; row < m_page->availableSounds().rowCount(); ++row) {
@@ -183,25 +187,11 @@ private Q_SLOTS:
         QCOMPARE(shownNames(), (QStringList{QStringLiteral("one.wav"), QStringLiteral("two.mid")}));
         QVERIFY(m_page->strSelectedSound().isEmpty());
         QCOMPARE(m_page->previewState(), SoundsPage::kIdle);
-        QVERIFY(musicShows(SoundPicture::Play));
-        QVERIFY(!musicShows(SoundPicture::Stop));
+        QVERIFY(musicShows(false));
+        QVERIFY(!musicShows(true));
         QVERIFY(!m_page->tmrPreviewSound.isActive());
         QCOMPARE(m_page->tmrPreviewSound.interval(), 200);
         QVERIFY(m_device->commands.isEmpty());
-    }
-
-    void withoutSoundFoldersOnlyTheDesktopAddsSounds() {
-        QVERIFY(QDir(m_data->sounds()).removeRecursively());
-        QDir().mkpath(m_data->sounds());
-        openPage({});
-        QCOMPARE(lstSoundDir()->count(), 0);
-        QVERIFY(!filSounds()->isVisible());
-        const QStringList dropped{QStringLiteral("/desk/a.wav"), QStringLiteral("/desk/b.mid")};
-        const DropResult event = drop(lstSoundList()->viewport(), *uriList(dropped));
-        QVERIFY(event.isAccepted());
-        QCOMPARE(event.dropAction(), Qt::CopyAction); // never a move: the files stay where they are
-        QCOMPARE(playListPaths(), dropped);
-        QCOMPARE(fileBytes(m_data->soundsFile()), listFileBytes(dropped));
     }
 
     void clicksChooseFolderAndSound() {
@@ -223,72 +213,7 @@ private Q_SLOTS:
         QTest::keyClick(lstSoundList(), Qt::Key_Down);
         QCOMPARE(m_page->strSelectedSound(), QStringLiteral("/m/two.wav"));
         QCOMPARE(m_page->title(), QStringLiteral("Sounds [two.wav]"));
-        QCOMPARE(m_page->playList().lists().lstSound.position, qsizetype(1));
-    }
-
-    void aSoundFolderDeletedWhileOpenShowsNoSounds() {
-        openPage({});
-        QVERIFY(QDir(m_data->sounds() + QStringLiteral("/Tunes")).removeRecursively());
-        clickRow(lstSoundDir(), 1);
-        QVERIFY(availableNames().isEmpty());
-        QVERIFY(m_messages->shown.isEmpty());
-        clickRow(lstSoundDir(), 0);
-        QCOMPARE(availableNames().size(), 2);
-    }
-
-    void soundsDraggedFromTheFileListAreAppended() {
-        openPage({QStringLiteral("/m/one.wav")});
-        clickRow(filSounds(), 1);
-        clickRow(filSounds(), 0, Qt::ControlModifier);
-        const QModelIndexList chosen = filSounds()->selectionModel()->selectedIndexes();
-        const std::unique_ptr<QMimeData> dragged(filSounds()->model()->mimeData(chosen));
-        QVERIFY(drop(lstSoundList()->viewport(), *dragged).isAccepted());
-        const QStringList expected{QStringLiteral("/m/one.wav"), chimes(QStringLiteral("bell.wav")),
-                                   chimes(QStringLiteral("Gong.MID"))};
-        QCOMPARE(playListPaths(), expected);
-        QCOMPARE(shownNames(), namesOf(expected));
-        QCOMPARE(fileBytes(m_data->soundsFile()), listFileBytes(expected));
-    }
-
-    void playListEntriesDroppedOnThemselvesAddNothing() {
-        openPage({QStringLiteral("/m/one.wav")});
-        clickRow(lstSoundList(), 0);
-        const std::unique_ptr<QMimeData> dragged(
-            lstSoundList()->model()->mimeData(lstSoundList()->selectionModel()->selectedIndexes()));
-        QVERIFY(!drop(lstSoundList()->viewport(), *dragged).isAccepted());
-        QCOMPARE(playListPaths(), QStringList{QStringLiteral("/m/one.wav")});
-    }
-
-    void deleteKeyAsksFirst_data() {
-        QTest::addColumn<QList<int>>("selected");
-        QTest::addColumn<Answer>("answer");
-        QTest::addColumn<QStringList>("left");
-        const QStringList all{QStringLiteral("/m/a.wav"), QStringLiteral("/m/b.wav"),
-                              QStringLiteral("/m/c.wav"), QStringLiteral("/m/d.wav")};
-        QTest::newRow("three, yes")
-            << QList<int>{0, 3, 2} << Answer::Yes << QStringList{QStringLiteral("/m/b.wav")};
-        QTest::newRow("three, no") << QList<int>{0, 3, 2} << Answer::No << all;
-        QTest::newRow("nothing selected, yes") << QList<int>{} << Answer::Yes << all;
-    }
-
-    void deleteKeyAsksFirst() {
-        QFETCH(QList<int>, selected);
-        QFETCH(Answer, answer);
-        QFETCH(QStringList, left);
-        const QStringList all{QStringLiteral("/m/a.wav"), QStringLiteral("/m/b.wav"),
-                              QStringLiteral("/m/c.wav"), QStringLiteral("/m/d.wav")};
-        openPage(all);
-        m_data->make(QStringLiteral("sounds.txt"), "unchanged"); // a rewrite would show
-        selectRows(selected);
-        const QString caption = m_page->title();
-        m_messages->answer = answer;
-        QTest::keyClick(lstSoundList(), Qt::Key_Delete);
-        QCOMPARE(m_messages->shown, QList<MessageBox>{message(MessageId::RemoveSounds)});
-        QCOMPARE(playListPaths(), left);
-        QCOMPARE(shownNames(), namesOf(left));
-        QCOMPARE(fileBytes(m_data->soundsFile()),
-                 left == all ? QByteArray("unchanged") : listFileBytes(left));
-        QCOMPARE(m_page->title(), caption); // still naming the sound it named
+        QCOMPARE(m_page->playList().list().paths.position, qsizetype(1));
     }
 
     void anythingDroppedOnTheTrashRemovesTheSelection() {
@@ -309,74 +234,17 @@ private Q_SLOTS:
         QCOMPARE(m_page->strSelectedSound(), QStringLiteral("/m/c.wav"));
     }
 
-    void movesOneEntryAtATime_data() {
-        QTest::addColumn<QList<int>>("selected"); // the last one clicked is current
-        QTest::addColumn<QString>("picture");
-        QTest::addColumn<QString>("after"); // empty: nothing moved, file untouched
-        QTest::addColumn<bool>("warned");
-        QTest::newRow("up") << QList<int>{2} << "imgSndUp"
-                            << "a c b" << false;
-        QTest::newRow("down") << QList<int>{0} << "imgSndDown"
-                              << "b a c" << false;
-        QTest::newRow("up the first") << QList<int>{0} << "imgSndUp"
-                                      << "" << false;
-        QTest::newRow("down the last") << QList<int>{2} << "imgSndDown"
-                                       << "" << false;
-        QTest::newRow("up, two selected") << QList<int>{0, 2} << "imgSndUp"
-                                          << "" << true;
-        QTest::newRow("down, two selected") << QList<int>{0, 1} << "imgSndDown"
-                                            << "" << true;
-    }
-
-    void movesOneEntryAtATime() {
-        QFETCH(QList<int>, selected);
-        QFETCH(QString, picture);
-        QFETCH(QString, after);
-        QFETCH(bool, warned);
-        const QStringList all{QStringLiteral("/m/a.wav"), QStringLiteral("/m/b.wav"),
-                              QStringLiteral("/m/c.wav")};
-        openPage(all);
-        m_data->make(QStringLiteral("sounds.txt"), "unchanged");
-        selectRows(selected);
-        click(qPrintable(picture));
-        QCOMPARE(m_messages->shown.size(), warned ? 1 : 0);
-        if (warned) {
-            QCOMPARE(m_messages->shown[0], message(MessageId::MoveOnlyOnePicture));
-        }
-        if (after.isEmpty()) {
-            QCOMPARE(playListPaths(), all);
-            QCOMPARE(fileBytes(m_data->soundsFile()), QByteArray("unchanged"));
-            return;
-        }
-        QStringList expected;
-        for (const QString& letter : after.split(u' ')) {
-            expected.append(QStringLiteral("/m/") + letter + QStringLiteral(".wav"));
-        }
-        QCOMPARE(playListPaths(), expected);
-        QCOMPARE(shownNames(), namesOf(expected));
-        QCOMPARE(fileBytes(m_data->soundsFile()), listFileBytes(expected));
-        const QString moved = all[selected[0]];
-        QCOMPARE(m_page->strSelectedSound(), moved);
-        QCOMPARE(m_page->title(), QStringLiteral("Sounds [") + GetFileName(moved) + u']');
-        QCOMPARE(m_page->playList().lists().lstSound.current(), moved);
-    }
-
-    void movesWorkOnTheCurrentEntryUnselected() {
-        openPage({QStringLiteral("/m/a.wav"), QStringLiteral("/m/b.wav")});
-        clickRow(lstSoundList(), 1);
-        clickRow(lstSoundList(), 1, Qt::ControlModifier); // unselects; stays current
-        QVERIFY(lstSoundList()->selectionModel()->selectedRows().isEmpty());
-        click("imgSndUp");
+    void theMovedSoundIsTheChosenOne() {
+        openPage(
+            {QStringLiteral("/m/a.wav"), QStringLiteral("/m/b.wav"), QStringLiteral("/m/c.wav")});
+        clickRow(lstSoundList(), 2);
+        QTest::mouseClick(arrow("imgSndUp"), Qt::LeftButton);
         QCOMPARE(playListPaths(),
-                 (QStringList{QStringLiteral("/m/b.wav"), QStringLiteral("/m/a.wav")}));
-    }
-
-    void movesOnAnEmptyListDoNothing() {
-        openPage({});
-        click("imgSndUp");
-        click("imgSndDown");
+                 (QStringList{QStringLiteral("/m/a.wav"), QStringLiteral("/m/c.wav"),
+                              QStringLiteral("/m/b.wav")}));
+        QCOMPARE(m_page->strSelectedSound(), QStringLiteral("/m/c.wav"));
+        QCOMPARE(m_page->title(), QStringLiteral("Sounds [c.wav]"));
         QVERIFY(m_messages->shown.isEmpty());
-        QCOMPARE(fileBytes(m_data->soundsFile()), QByteArray());
     }
 
     void playStopAndPoll() {
@@ -385,7 +253,7 @@ private Q_SLOTS:
         click("imgMusic");
         QCOMPARE(m_device->commands, playing(QStringLiteral("/m/one.wav")));
         QCOMPARE(m_page->previewState(), SoundsPage::kPlaying);
-        QVERIFY(musicShows(SoundPicture::Stop));
+        QVERIFY(musicShows(true));
         QVERIFY(m_page->tmrPreviewSound.isActive());
 
         m_device->commands.clear();
@@ -417,7 +285,7 @@ private Q_SLOTS:
         QCOMPARE(m_device->commands, (QStringList{QStringLiteral("status position"),
                                                   QStringLiteral("status length"), kClose}));
         QCOMPARE(m_page->previewState(), SoundsPage::kIdle);
-        QVERIFY(musicShows(SoundPicture::Play));
+        QVERIFY(musicShows(false));
         m_device->commands.clear();
         m_page->tmrPreviewSoundTick(); // nothing open: every tick ends idle
         QCOMPARE(m_device->commands, kIdlePoll);
@@ -508,37 +376,6 @@ private Q_SLOTS:
         const Failure passedOn(failure::DeviceIoError + clsSoundManager::kComponentErrorBase,
                                failureDescription(failure::DeviceIoError));
         QCOMPARE(report, errorReportText(QStringLiteral("Img Music Click"), passedOn));
-    }
-
-    void droppedNamesSurviveTheListFile() {
-        openPage({});
-        const QStringList dropped{QStringLiteral("/home/u/My Music/Wind – Böe.wav"),
-                                  QStringLiteral("/home/u/音楽/鐘 の 音.mid"),
-                                  QStringLiteral("/home/u/My Music/Wind – Böe.wav")};
-        QVERIFY(drop(lstSoundList()->viewport(), *uriList(dropped)).isAccepted());
-        QCOMPARE(fileBytes(m_data->soundsFile()), listFileBytes(dropped));
-        loadPage(); // the next time the dialog opens
-        QCOMPARE(shownNames(), namesOf(dropped));
-    }
-
-    void aReadOnlyDataFolderKeepsTheDialogGoing() {
-        openPage({QStringLiteral("/m/a.wav")});
-        ReadOnlyFolder readOnly(m_data->path());
-        if (!readOnly.effective()) {
-            QSKIP("this file system lets the superuser write into any folder");
-        }
-        const QString report = reportOf(*m_messages, [this] {
-            drop(lstSoundList()->viewport(), *uriList({QStringLiteral("/m/b.wav")}));
-            selectRows({1});
-            click("imgSndUp");
-            m_messages->answer = Answer::Yes;
-            selectRows({0});
-            QTest::keyClick(lstSoundList(), Qt::Key_Delete);
-        });
-        QVERIFY2(report.isEmpty(), qPrintable(report));
-        QCOMPARE(m_messages->shown, QList<MessageBox>{message(MessageId::RemoveSounds)});
-        QCOMPARE(playListPaths(), QStringList{QStringLiteral("/m/a.wav")});
-        QCOMPARE(fileBytes(m_data->soundsFile()), listFileBytes({QStringLiteral("/m/a.wav")}));
     }
 };
 

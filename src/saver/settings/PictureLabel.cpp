@@ -1,8 +1,7 @@
-#include "settings/PicturesWidgets.h"
+#include "settings/PictureLabel.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace vantrel {
@@ -24,37 +23,19 @@ void PictureLabel::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void PictureLabel::dragEnterEvent(QDragEnterEvent* event) {
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+    dragMoveEvent(event);
 }
 
 void PictureLabel::dragMoveEvent(QDragMoveEvent* event) {
+    // A copy, so that no drag source ever takes the drop as leave to delete what it dragged.
     event->setDropAction(Qt::CopyAction);
     event->accept();
 }
 
 void PictureLabel::dropEvent(QDropEvent* event) {
-    // A copy, so that a list dragged here never takes its rows out by itself.
     event->setDropAction(Qt::CopyAction);
     event->accept();
     Q_EMIT dropped();
-}
-
-PageListView::PageListView(QWidget* parent) : QListView(parent) {
-    setUniformItemSizes(true); // long lists lay out in one step
-}
-
-void PageListView::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Delete) {
-        event->accept();
-        Q_EMIT deletePressed();
-        return;
-    }
-    const QModelIndex before = currentIndex();
-    QListView::keyPressEvent(event);
-    if (currentIndex() != before) {
-        Q_EMIT keyMoved();
-    }
 }
 
 } // namespace vantrel

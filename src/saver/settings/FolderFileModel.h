@@ -5,19 +5,22 @@
 
 namespace vantrel {
 
-/// The sound files of one folder, by name, as the list of available sounds shows them. A drag
-/// of some of them carries their full paths as addresses, as a file manager's drag does.
-class SoundFileListModel : public QAbstractListModel {
+/// The files of one folder that match a name filter, by name, as a file list of the dialog
+/// shows them. A drag of some of them carries their full paths as a list of files
+/// (text/uri-list), as a folder window of the desktop would.
+class FolderFileModel : public QAbstractListModel {
     Q_OBJECT
 
 public:
-    explicit SoundFileListModel(QObject* parent = nullptr);
+    /// `patterns` as for folderFileNames; with `pathToolTips` each file shows its full path.
+    explicit FolderFileModel(QStringList patterns, bool pathToolTips = false,
+                             QObject* parent = nullptr);
 
-    /// Lists the sound files of `folder`; a folder that is gone lists nothing.
+    /// Shows the matching files of `folder`; none when it cannot be read (it may have gone).
     void setFolder(const QString& folder);
     QString folder() const { return m_folder; }
     QString fileName(qsizetype row) const { return m_names.value(row); }
-    /// The full path of the file at `row`.
+    /// The folder, the separator and the file name.
     QString filePath(qsizetype row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -28,6 +31,8 @@ public:
     Qt::DropActions supportedDragActions() const override;
 
 private:
+    QStringList m_patterns;
+    bool m_pathToolTips;
     QString m_folder;
     QStringList m_names;
 };

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QLabel>
-#include <QListView>
 
 namespace vantrel {
 
@@ -28,24 +27,6 @@ protected:
 
 private:
     bool m_pressed = false;
-};
-
-/// A list whose key handling is the page's: moving the current entry with the keys counts as a
-/// click on it, the Delete key is handed on, and typed characters do nothing.
-class PageListView : public QListView {
-    Q_OBJECT
-
-public:
-    explicit PageListView(QWidget* parent = nullptr);
-    void keyboardSearch(const QString&) override {}
-
-Q_SIGNALS:
-    /// The current entry changed by a key.
-    void keyMoved();
-    void deletePressed();
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 };
 
 } // namespace vantrel

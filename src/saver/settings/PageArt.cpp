@@ -1,7 +1,9 @@
-#include "settings/PicturesArt.h"
+#include "settings/PageArt.h"
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
+#include <algorithm>
 
 namespace vantrel {
 
@@ -15,6 +17,22 @@ QImage transparent(QSize size) {
 
 const QColor kInk(40, 60, 110);
 const QColor kMetal(150, 160, 170);
+
+/// The largest centred square of `size`, with a small margin.
+QRectF squareIn(QSize size) {
+    const double side = std::min(size.width(), size.height()) * 0.9;
+    return {(size.width() - side) / 2, (size.height() - side) / 2, side, side};
+}
+
+/// A round button face in `colour`, lit from the top left.
+void drawButtonFace(QPainter& p, const QRectF& r, const QColor& colour) {
+    QRadialGradient light(r.left() + r.width() * 0.35, r.top() + r.height() * 0.3, r.width());
+    light.setColorAt(0, colour.lighter(160));
+    light.setColorAt(1, colour.darker(140));
+    p.setPen(QPen(colour.darker(200), std::max(1.0, r.width() / 30)));
+    p.setBrush(light);
+    p.drawEllipse(r);
+}
 
 } // namespace
 
@@ -74,6 +92,26 @@ QImage wallpaperCaptionPicture(QSize size) {
     p.setPen(kInk);
     p.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter | Qt::TextWordWrap,
                QStringLiteral("Click to Save as Wallpaper"));
+    return image;
+}
+
+QImage playButtonPicture(QSize size, bool playing) {
+    QImage image = transparent(size);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = squareIn(size);
+    const QPointF c = r.center();
+    drawButtonFace(p, r, playing ? QColor(190, 40, 40) : QColor(40, 150, 60));
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    if (playing) {
+        const double s = r.width() * 0.36;
+        p.drawRect(QRectF(c.x() - s / 2, c.y() - s / 2, s, s));
+    } else {
+        const double s = r.width() * 0.22;
+        p.drawPolygon(QPolygonF(
+            {{c.x() - s * 0.7, c.y() - s}, {c.x() + s, c.y()}, {c.x() - s * 0.7, c.y() + s}}));
+    }
     return image;
 }
 

@@ -1,6 +1,6 @@
-#include "settings/SoundFileListModel.h"
+#include "settings/FolderFileModel.h"
 
-#include "settings/SoundPlayLists.h"
+#include "settings/PlayList.h"
 
 #include <QMimeData>
 #include <QUrl>
@@ -8,35 +8,36 @@
 
 namespace vantrel {
 
-SoundFileListModel::SoundFileListModel(QObject* parent) : QAbstractListModel(parent) {
+FolderFileModel::FolderFileModel(QStringList patterns, bool pathToolTips, QObject* parent)
+    : QAbstractListModel(parent), m_patterns(std::move(patterns)), m_pathToolTips(pathToolTips) {
 }
 
-void SoundFileListModel::setFolder(const QString& folder) {
+void FolderFileModel::setFolder(const QString& folder) {
     beginResetModel();
     m_folder = folder;
-    m_names = soundFileNames(folder);
+    m_names = folderFileNames(folder, m_patterns);
     endResetModel();
 }
 
-QString SoundFileListModel::filePath(qsizetype row) const {
-    return m_folder + u'/' + m_names.value(row);
+QString FolderFileModel::filePath(qsizetype row) const {
+    return m_folder + u'/' + fileName(row);
 }
 
-int SoundFileListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_names.size());
+int FolderFileModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_names.size());
 }
 
-QVariant SoundFileListModel::data(const QModelIndex& index, int role) const {
+QVariant FolderFileModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_names.size()) {
         return {};
     }
     if (role == Qt::DisplayRole) {
         return m_names[index.row()];
     }
-    return role == Qt::ToolTipRole ? QVariant(filePath(index.row())) : QVariant();
+    return role == Qt::ToolTipRole && m_pathToolTips ? QVariant(filePath(index.row())) : QVariant();
 }
 
-Qt::ItemFlags SoundFileListModel::flags(const QModelIndex& index) const {
+Qt::ItemFlags FolderFileModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) {
         return Qt::NoItemFlags;
     }
@@ -44,11 +45,11 @@ Qt::ItemFlags SoundFileListModel::flags(const QModelIndex& index) const {
            Qt::ItemNeverHasChildren;
 }
 
-QStringList SoundFileListModel::mimeTypes() const {
+QStringList FolderFileModel::mimeTypes() const {
     return {QStringLiteral("text/uri-list")};
 }
 
-QMimeData* SoundFileListModel::mimeData(const QModelIndexList& indexes) const {
+QMimeData* FolderFileModel::mimeData(const QModelIndexList& indexes) const {
     // In list order, whatever order the entries were selected in.
     QList<int> rows;
     for (const QModelIndex& index : indexes) {
@@ -65,7 +66,7 @@ QMimeData* SoundFileListModel::mimeData(const QModelIndexList& indexes) const {
     return data;
 }
 
-Qt::DropActions SoundFileListModel::supportedDragActions() const {
+Qt::DropActions FolderFileModel::supportedDragActions() const {
     return Qt::CopyAction;
 }
 
