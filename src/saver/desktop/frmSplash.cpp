@@ -38,7 +38,7 @@ QLabel* picture(QWidget* parent, const QImage& image, const QRect& place) {
 
 } // namespace
 
-frmSplash::frmSplash(QWidget* parent)
+frmSplash::frmSplash(int showMs, QWidget* parent)
     : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     const double dx = logicalDpiX();
     const double dy = logicalDpiY();
@@ -54,7 +54,7 @@ frmSplash::frmSplash(QWidget* parent)
           Qt::AlignRight);
     m_version = label(this, QStringLiteral("Version ") + versionText(), 12,
                       rect(3840, 1905, 0, 0).topLeft(), Qt::AlignCenter);
-    QTimer::singleShot(kShowMs, Qt::PreciseTimer, this, [this] {
+    QTimer::singleShot(showMs, Qt::PreciseTimer, this, [this] {
         m_timeUp = true;
         accept();
     });
@@ -64,8 +64,8 @@ QString frmSplash::versionCaption() const {
     return m_version->text();
 }
 
-void frmSplash::showModal() {
-    frmSplash splash;
+void frmSplash::showModal(int showMs) {
+    frmSplash splash(showMs);
     splash.exec();
 }
 
