@@ -1,6 +1,7 @@
 #include "display/frmMainSS.h"
 
 #include "display/ImageView.h"
+#include "display/SaverWindowName.h"
 #include "display/SlideShow.h"
 #include "display/TickerLabel.h"
 #include "display/ViewGeometry.h"
@@ -21,9 +22,6 @@
 namespace vantrel {
 
 namespace {
-
-const QString kSaverCaption = QStringLiteral("Screen saver");
-const QString kPreviewCaption = QStringLiteral("Preview");
 
 /// Input events passed over after a picture change; the next one ends the saver.
 constexpr int kFreeInputs = 3;
