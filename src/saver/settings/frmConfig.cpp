@@ -257,7 +257,7 @@ void frmConfig::cmdPreviewClick() {
             m_services.prepareSaverWindow(m_saver.get());
         }
         m_saver->showSaver();
-        m_saver->tmr.start();
+        m_saver->tmr().start();
     });
 }
 

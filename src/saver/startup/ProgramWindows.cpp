@@ -79,7 +79,7 @@ void ProgramWindows::showSaverWindow() {
 }
 
 void ProgramWindows::enableSlideTimer() {
-    m_saver->tmr.start();
+    m_saver->tmr().start();
 }
 
 void ProgramWindows::showSettingsDialog(const StartupState& state) {

@@ -60,7 +60,7 @@ private Q_SLOTS:
         QTRY_VERIFY(saver->isVisible());
         QTRY_COMPARE(saver->geometry(), saver->screen()->geometry());
         QVERIFY(!d->isVisible());
-        QVERIFY(saver->tmr.isActive());
+        QVERIFY(saver->tmr().isActive());
 
         for (int i = 0; i < 4; ++i) {
             QTest::keyClick(saver, Qt::Key_Space);
