@@ -4,6 +4,7 @@
 #include "storage/Version.h"
 
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QLabel>
 #include <QTimer>
 #include <cmath>
@@ -64,9 +65,17 @@ QString frmSplash::versionCaption() const {
     return m_version->text();
 }
 
+// Not QDialog::exec: showing a window may already handle events, and a time that is up
+// meanwhile would close the splash before exec's loop began, which then never ends.
 void frmSplash::showModal(int showMs) {
     frmSplash splash(showMs);
-    splash.exec();
+    QEventLoop loop;
+    connect(&splash, &QDialog::finished, &loop, &QEventLoop::quit);
+    splash.setWindowModality(Qt::ApplicationModal);
+    splash.show();
+    if (!splash.m_timeUp) {
+        loop.exec(QEventLoop::DialogExec);
+    }
 }
 
 void frmSplash::reject() {
