@@ -55,11 +55,11 @@ double tickToFirstFrameMs(frmMainSS& saver) {
     std::vector<double> times;
     for (int i = 0; i < 8; ++i) {
         runFor(1500); // the transition ends and the next picture decodes meanwhile
-        saver.tmr.stop();
+        saver.tmr().stop();
         FirstPaint paint;
         saver.imgSS()->installEventFilter(&paint);
         paint.clock.start();
-        saver.tmrTick();
+        saver.slideShow().tick();
         while (paint.ms < 0) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
@@ -70,7 +70,7 @@ double tickToFirstFrameMs(frmMainSS& saver) {
 
 double idleCpuPercent(frmMainSS& saver) {
     runFor(1500);
-    saver.tmr.stop(); // a standing picture; the band scrolls on
+    saver.tmr().stop(); // a standing picture; the band scrolls on
     const double before = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
@@ -115,12 +115,12 @@ int main(int argc, char* argv[]) {
                                            }});
     saver.showSaver();
     runFor(300);
-    saver.tmr.stop();
+    saver.tmr().stop();
     resetPeakRss();
     double after20 = 0;
     for (int i = 1; i <= 300; ++i) {
-        saver.tmrTick();
-        saver.tmr.stop();
+        saver.slideShow().tick();
+        saver.tmr().stop();
         QCoreApplication::processEvents();
         if (i == 20) {
             after20 = peakRssMb();

@@ -44,7 +44,7 @@ struct DialogFixture {
     static QString name(QWidget* w) { return w ? w->objectName() : QStringLiteral("none"); }
 
     std::unique_ptr<frmConfig> dialog(DialogServices s) {
-        return std::make_unique<frmConfig>(*store, data, QStringLiteral("/c"), std::move(s));
+        return std::make_unique<frmConfig>(*store, data, std::move(s));
     }
     std::unique_ptr<frmConfig> dialog() { return dialog(services()); }
 

@@ -5,6 +5,7 @@
 #include "storage/Version.h"
 
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QLabel>
 #include <QTimer>
 
@@ -31,7 +32,7 @@ QLabel* picture(QWidget* parent, const QImage& image, const QRect& place) {
 
 } // namespace
 
-frmSplash::frmSplash(QWidget* parent)
+frmSplash::frmSplash(int showMs, QWidget* parent)
     : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     const auto rect = [this](int l, int t, int w, int h) {
         return twipsRect(*this, l, t, w, h);
@@ -45,7 +46,7 @@ frmSplash::frmSplash(QWidget* parent)
           Qt::AlignRight);
     m_version = label(this, QStringLiteral("Version ") + versionText(), 12,
                       twipsPoint(*this, 3840, 1905), Qt::AlignCenter);
-    QTimer::singleShot(kShowMs, Qt::PreciseTimer, this, [this] {
+    QTimer::singleShot(showMs, Qt::PreciseTimer, this, [this] {
         m_timeUp = true;
         accept();
     });
@@ -55,9 +56,17 @@ QString frmSplash::versionCaption() const {
     return m_version->text();
 }
 
-void frmSplash::showModal() {
-    frmSplash splash;
-    splash.exec();
+// Not QDialog::exec: showing a window may already handle events, and a time that is up
+// meanwhile would close the splash before exec's loop began, which then never ends.
+void frmSplash::showModal(int showMs) {
+    frmSplash splash(showMs);
+    QEventLoop loop;
+    connect(&splash, &QDialog::finished, &loop, &QEventLoop::quit);
+    splash.setWindowModality(Qt::ApplicationModal);
+    splash.show();
+    if (!splash.m_timeUp) {
+        loop.exec(QEventLoop::DialogExec);
+    }
 }
 
 void frmSplash::reject() {

@@ -14,11 +14,12 @@ class frmSplash : public QDialog {
 public:
     static constexpr int kShowMs = 2000;
 
-    explicit frmSplash(QWidget* parent = nullptr);
+    /// A splash that closes itself after `showMs`.
+    explicit frmSplash(int showMs = kShowMs, QWidget* parent = nullptr);
     QString versionCaption() const;
 
     /// Shows the splash modally; returns once it has closed by itself.
-    static void showModal();
+    static void showModal(int showMs = kShowMs);
 
 public Q_SLOTS:
     void reject() override; ///< Escape and the like leave the splash up

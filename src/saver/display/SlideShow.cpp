@@ -1,7 +1,11 @@
 #include "display/SlideShow.h"
 
 #include "display/ViewGeometry.h"
+#include "storage/Failure.h"
 #include "storage/Random.h"
+#include "storage/SaverSettings.h"
+
+#include <utility>
 
 namespace vantrel {
 
@@ -48,6 +52,120 @@ QSize pictureArea(bool preview, QSize window, QSize screen, bool bandAreaReserve
 }
 
 } // namespace slides
+
+namespace {
+
+/// Input events passed over after a picture change; the next one ends the saver.
+constexpr int kFreeInputs = 3;
+
+} // namespace
+
+QtSlideTimer::QtSlideTimer() {
+    m_timer.setSingleShot(true);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        if (m_handler) {
+            m_handler();
+        }
+    });
+}
+
+SlideShow::SlideShow(TextList playList, Options options, SettingsStore& store, Random& random,
+                     SlideTimer& timer, SlideView& view)
+    : m_playList(std::move(playList)), m_options(std::move(options)), m_store(store),
+      m_random(random), m_timer(timer), m_view(view) {
+    // A preview shows its one picture at once.
+    if (m_options.preview) {
+        m_options.transitions = false;
+    }
+    m_timer.onTimeout([this] { tick(); });
+}
+
+void SlideShow::start() {
+    m_timer.setInterval(slides::kFirstTickMs);
+    m_timer.start();
+}
+
+void SlideShow::tick() {
+    m_timer.stop();
+    m_timer.setInterval(readSlideIntervalMs(m_store));
+    showNextPicture();
+    if (!m_options.transitions && !m_options.preview) {
+        m_timer.start();
+    }
+}
+
+// The pause counts from the end of the transition; a preview stays on its one picture.
+void SlideShow::transitionEnded() {
+    if (!m_options.preview) {
+        m_timer.start();
+    }
+}
+
+bool SlideShow::input() {
+    if (m_intActivityCount < kFreeInputs) {
+        ++m_intActivityCount;
+        return false;
+    }
+    return !m_options.preview;
+}
+
+void SlideShow::showNextPicture() {
+    Slide slide;
+    slide.effect = slides::drawTransitionEffect(m_random);
+    m_playList.position = nextPosition(readRandomPictures(m_store));
+    if (m_options.preview) {
+        m_playList.position = slides::PickRandomPicture(m_playList.count(), m_random);
+    }
+    slide.path = m_playList.current();
+    slide.transition = m_options.transitions;
+    slide.bandAreaReserved = readBandAreaReserved(m_store);
+    if (m_view.showSlide(slide) != 0 && m_playList.position >= 0) {
+        dropFailedPicture();
+    }
+    m_intActivityCount = 0;
+    prepareNextPicture();
+}
+
+qsizetype SlideShow::nextPosition(bool randomOrder) {
+    const qsizetype drawn = std::exchange(m_drawnAhead, -1);
+    if (!randomOrder) {
+        return slides::nextInOrder(m_playList.position, m_playList.count());
+    }
+    return drawn >= 0 && drawn < m_playList.count()
+               ? drawn
+               : slides::PickRandomPicture(m_playList.count(), m_random);
+}
+
+// Gone for good: in order the show goes on from the top. Without a transition no end of one
+// re-arms the timer, so it is armed here.
+void SlideShow::dropFailedPicture() {
+    m_playList.entries.removeAt(m_playList.position);
+    m_playList.position = -1;
+    m_drawnAhead = -1;
+    try {
+        SavePlayList(m_options.dataFolder, m_playList, kPlayListFile);
+    } catch (const Failure&) {
+        // The list in memory is right; the file is mended at the next failure.
+    }
+    if (!m_options.transitions) {
+        m_timer.start();
+    }
+}
+
+// The next picture decodes while this one is on show, so its tick only has to bring it in.
+// In random order its place is drawn now; should the order change meanwhile, the tick decides
+// afresh.
+void SlideShow::prepareNextPicture() {
+    if (m_options.preview || m_playList.count() == 0) {
+        return;
+    }
+    qsizetype next = slides::nextInOrder(m_playList.position, m_playList.count());
+    if (readRandomPictures(m_store)) {
+        m_drawnAhead = slides::PickRandomPicture(m_playList.count(), m_random);
+        next = m_drawnAhead;
+    }
+    m_view.prepare(m_playList.entries[next]);
+}
 
 namespace ticker {
 

@@ -1,11 +1,17 @@
 #pragma once
 
+#include "storage/ListFiles.h"
+
 #include <QSize>
+#include <QString>
+#include <QTimer>
 #include <QtGlobal>
+#include <functional>
 
 namespace vantrel {
 
 class Random;
+class SettingsStore;
 
 /// The slide show's rules, apart from any window.
 namespace slides {
@@ -35,6 +41,99 @@ QSize pictureArea(bool preview, QSize window, QSize screen, bool bandAreaReserve
                   double dotsPerInchY);
 
 } // namespace slides
+
+/// The slide timer: one shot at a time, armed again by the show. Tests put in one that they run
+/// out by hand.
+class SlideTimer {
+public:
+    virtual ~SlideTimer() = default;
+    virtual void setInterval(int ms) = 0;
+    virtual int interval() const = 0;
+    /// Counts the interval afresh; when it is up, the timer is off and the handler runs.
+    virtual void start() = 0;
+    virtual void stop() = 0;
+    virtual bool isActive() const = 0;
+    virtual void onTimeout(std::function<void()> handler) = 0;
+};
+
+/// The slide timer on the event loop.
+class QtSlideTimer final : public SlideTimer {
+public:
+    QtSlideTimer();
+    void setInterval(int ms) override { m_timer.setInterval(ms); }
+    int interval() const override { return m_timer.interval(); }
+    void start() override { m_timer.start(); }
+    void stop() override { m_timer.stop(); }
+    bool isActive() const override { return m_timer.isActive(); }
+    void onTimeout(std::function<void()> handler) override { m_handler = std::move(handler); }
+
+private:
+    QTimer m_timer;
+    std::function<void()> m_handler;
+};
+
+/// One picture change as the show decides it.
+struct Slide {
+    QString path; ///< empty when the list is: the background alone
+    int effect = 0;
+    bool transition = true; ///< brought in with its effect, or at once
+    bool bandAreaReserved = true;
+};
+
+/// The picture view as the show sees it; the saver window gives it its ImageView.
+class SlideView {
+public:
+    virtual ~SlideView() = default;
+    /// Loads the slide's picture and puts it on show; answers the load result (0: loaded).
+    /// With a transition, the end of it comes later, as SlideShow::transitionEnded.
+    virtual qint16 showSlide(const Slide& slide) = 0;
+    /// Starts decoding the picture due next while this one is on show.
+    virtual void prepare(const QString& path) = 0;
+};
+
+/// The slide show of the saver window, apart from the window: which picture comes when, the
+/// pictures that fail to load leaving the play list and its file, and the input that ends the
+/// saver.
+class SlideShow {
+public:
+    struct Options {
+        QString dataFolder; ///< where the play list's file is written again after a failure
+        bool preview = false;
+        bool transitions = true;
+    };
+
+    SlideShow(TextList playList, Options options, SettingsStore& store, Random& random,
+              SlideTimer& timer, SlideView& view);
+    SlideShow(const SlideShow&) = delete;
+    SlideShow& operator=(const SlideShow&) = delete;
+
+    /// Arms the timer for the first picture, which comes soon after the window opens.
+    void start();
+    /// One tick of the slide timer: the next picture, and the timer armed with the pause again
+    /// unless the end of a transition is to do it.
+    void tick();
+    /// The view has brought the last picture in.
+    void transitionEnded();
+    /// A key press or a mouse event over the picture; true when it is the one that ends the saver.
+    bool input();
+
+    const TextList& playList() const { return m_playList; }
+
+private:
+    void showNextPicture();
+    qsizetype nextPosition(bool randomOrder);
+    void dropFailedPicture();
+    void prepareNextPicture();
+
+    TextList m_playList;
+    Options m_options;
+    SettingsStore& m_store;
+    Random& m_random;
+    SlideTimer& m_timer;
+    SlideView& m_view;
+    int m_intActivityCount = 0;
+    qsizetype m_drawnAhead = -1; ///< the random place drawn for the next picture, or -1
+};
 
 /// The band's rules.
 namespace ticker {

@@ -1,7 +1,7 @@
 #include "display/frmMainSS.h"
 
 #include "display/ImageView.h"
-#include "display/SlideShow.h"
+#include "display/SaverWindowName.h"
 #include "display/TickerLabel.h"
 #include "display/ViewGeometry.h"
 #include "sound/SoundRotation.h"
@@ -22,12 +22,6 @@ namespace vantrel {
 
 namespace {
 
-const QString kSaverCaption = QStringLiteral("Screen saver");
-const QString kPreviewCaption = QStringLiteral("Preview");
-
-/// Input events passed over after a picture change; the next one ends the saver.
-constexpr int kFreeInputs = 3;
-
 QColor colourOf(StoredColour c) {
     return QColor(c.red(), c.green(), c.blue());
 }
@@ -39,11 +33,13 @@ void endAtOnce() {
 } // namespace
 
 frmMainSS::frmMainSS(Environment environment, QWidget* parent)
-    : QWidget(parent), m_env(std::move(environment)), m_random(programRandom()) {
+    : QWidget(parent), m_env(std::move(environment)), m_random(programRandom()),
+      m_tmr(m_env.slideTimer ? m_env.slideTimer : &m_ownTimer) {
     if (!m_env.endProgram) {
         m_env.endProgram = endAtOnce;
     }
     m_image = new ImageView(this);
+    m_image->setClock(m_env.transitionClock);
     m_image->hide();
     m_frame = new QWidget(this);
     m_frame->setAutoFillBackground(true);
@@ -53,11 +49,9 @@ frmMainSS::frmMainSS(Environment environment, QWidget* parent)
     setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
 
-    tmr.setSingleShot(true);
     tmrScroll.setInterval(ticker::kTickMs);
-    connect(&tmr, &QTimer::timeout, this, &frmMainSS::tmrTick);
     connect(&tmrScroll, &QTimer::timeout, this, &frmMainSS::tmrScrollTick);
-    connect(m_image, &ImageView::Notify, this, &frmMainSS::imgNotify);
+    connect(m_image, &ImageView::Notify, this, [this] { m_show->transitionEnded(); });
     for (auto signal : {&ImageView::MouseDown, &ImageView::MouseMove, &ImageView::MouseUp}) {
         connect(m_image, signal, this, [this](int, int, int, int) { registerActivity(); });
     }
@@ -78,17 +72,20 @@ void frmMainSS::opening() {
     }
     const SaverStartSettings settings = readSaverStartSettings(m_env.store);
     setColours(settings);
-    readLists();
+    TextList playList = readLists();
     if (!settings.muted && !m_preview && m_sounds.count() > 0) {
         m_rotation->start(m_sounds, readRandomSounds(m_env.store));
     }
     if (settings.quotesBandOn && m_trivia.count() > 0) {
         setUpBand();
     }
-    m_intActivityCount = 0;
     m_image->setTransitionsEnabled(!settings.transitionsOff);
+    m_show = std::make_unique<SlideShow>(
+        std::move(playList),
+        SlideShow::Options{m_env.strAppPath, m_preview, !settings.transitionsOff}, m_env.store,
+        m_random, *m_tmr, static_cast<SlideView&>(*this));
     m_lngScrollSpeed = settings.scrollSpeed;
-    tmr.start(slides::kFirstTickMs);
+    m_show->start();
 }
 
 void frmMainSS::setColours(const SaverStartSettings& s) {
@@ -103,14 +100,17 @@ void frmMainSS::setColours(const SaverStartSettings& s) {
     m_image->setBackColor(colourOf(s.backColor));
 }
 
-void frmMainSS::readLists() {
-    ReadPlayList(m_env.strAppPath, m_playOrder, kPlayListFile, m_lst2);
-    if (m_playOrder.count() == 0 && m_env.firstRunPlayList && m_env.firstRunPlayList()) {
-        m_lst2.clear();
-        ReadPlayList(m_env.strAppPath, m_playOrder, kPlayListFile, m_lst2);
+TextList frmMainSS::readLists() {
+    TextList playList;
+    TextList fileNames; // read with the play list, shown nowhere in the saver
+    ReadPlayList(m_env.strAppPath, playList, kPlayListFile, fileNames);
+    if (playList.count() == 0 && m_env.firstRunPlayList && m_env.firstRunPlayList()) {
+        fileNames.clear();
+        ReadPlayList(m_env.strAppPath, playList, kPlayListFile, fileNames);
     }
     ReadTriviaList(m_env.strAppPath, m_trivia);
     ReadSounds(m_env.strAppPath, m_sounds);
+    return playList;
 }
 
 void frmMainSS::setUpBand() {
@@ -172,89 +172,28 @@ const QScreen* frmMainSS::currentScreen() const {
     return screen() ? screen() : QGuiApplication::primaryScreen();
 }
 
-void frmMainSS::tmrTick() {
-    tmr.stop();
-    tmr.setInterval(readSlideIntervalMs(m_env.store));
-    ShowNextPicture();
-    if (!m_image->TransitionsEnabled() && !m_preview) {
-        tmr.start();
-    }
-}
-
-void frmMainSS::imgNotify() {
-    if (!m_preview) {
-        tmr.start();
-    }
-}
-
-void frmMainSS::ShowNextPicture() {
+qint16 frmMainSS::showSlide(const Slide& slide) {
     m_image->hide();
-    m_image->setTransitionEffect(static_cast<qint16>(slides::drawTransitionEffect(m_random)));
+    m_image->setTransitionEffect(static_cast<qint16>(slide.effect));
     m_image->setTransitionParam1(slides::kTransitionSpeed);
     m_image->setTransitionParam2(0);
-    const qsizetype count = m_playOrder.count();
-    m_playOrder.position = nextPosition(readRandomPictures(m_env.store));
-    if (m_preview) {
-        m_image->setTransitionsEnabled(false);
-        m_playOrder.position = slides::PickRandomPicture(count, m_random);
-    }
-    m_image->setImageFile(m_playOrder.current());
-    if (m_image->LoadResult() != 0 && m_playOrder.position >= 0) {
-        m_playOrder.entries.removeAt(m_playOrder.position);
-        m_playOrder.position = -1;
-        m_drawnAhead = -1;
-        try {
-            SavePlayList(m_env.strAppPath, m_playOrder, kPlayListFile);
-        } catch (const Failure&) {
-            // The list in memory is right; the file is mended at the next failure.
-        }
-        if (!m_image->TransitionsEnabled()) {
-            tmr.start();
-        }
-    }
-    const QSize area = slides::pictureArea(m_preview, size(), screenSize(),
-                                           readBandAreaReserved(m_env.store), logicalDpiY());
+    m_image->setTransitionsEnabled(slide.transition);
+    m_image->setImageFile(slide.path);
+    const QSize area =
+        slides::pictureArea(m_preview, size(), screenSize(), slide.bandAreaReserved, logicalDpiY());
     m_image->setGeometry(0, 0, area.width(), area.height());
     m_image->setDisplayMode(slides::kFitWholePicture);
+    // With a transition, showing the view starts it.
     m_image->show();
-    m_intActivityCount = 0;
-    prepareNextPicture();
+    return m_image->LoadResult();
 }
 
-qsizetype frmMainSS::nextPosition(bool randomOrder) {
-    const qsizetype drawn = std::exchange(m_drawnAhead, -1);
-    if (!randomOrder) {
-        return slides::nextInOrder(m_playOrder.position, m_playOrder.count());
-    }
-    return drawn >= 0 && drawn < m_playOrder.count()
-               ? drawn
-               : slides::PickRandomPicture(m_playOrder.count(), m_random);
-}
-
-// The next picture decodes while this one is on show, so its tick only has to bring it in.
-// In random order its place is drawn now; should the order change meanwhile, the tick decides
-// afresh.
-void frmMainSS::prepareNextPicture() {
-    if (m_preview || m_playOrder.count() == 0) {
-        return;
-    }
-    qsizetype next = slides::nextInOrder(m_playOrder.position, m_playOrder.count());
-    if (readRandomPictures(m_env.store)) {
-        m_drawnAhead = slides::PickRandomPicture(m_playOrder.count(), m_random);
-        next = m_drawnAhead;
-    }
-    m_image->prepare(m_playOrder.entries[next]);
+void frmMainSS::prepare(const QString& path) {
+    m_image->prepare(path);
 }
 
 void frmMainSS::registerActivity() {
-    if (m_env.hostedByLocker) {
-        return;
-    }
-    if (m_intActivityCount < kFreeInputs) {
-        ++m_intActivityCount;
-        return;
-    }
-    if (!m_preview) {
+    if (!m_env.hostedByLocker && m_show->input()) {
         m_image->Abort();
         close();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "display/SlideShow.h"
 #include "storage/ListFiles.h"
 
 #include <QTimer>
@@ -15,12 +16,13 @@ class SettingsStore;
 struct SaverStartSettings;
 class SoundRotation;
 class TickerLabel;
+class TransitionClock;
 class clsSoundManager;
 
 /// The one window of the running saver: the picture view, the quotes and facts band, the lists
 /// read from the data folder and the three timers. Its opening reads everything it needs; the
-/// slide timer drives the show; the fourth input after a picture change ends the program.
-class frmMainSS : public QWidget {
+/// slide show it runs decides which picture comes and which input ends the program.
+class frmMainSS : public QWidget, private SlideView {
     Q_OBJECT
 
 public:
@@ -35,6 +37,9 @@ public:
         std::function<void()> endProgram;
         /// Drawn inside a screen locker's window: the locker owns input, the cursor and the end.
         bool hostedByLocker = false;
+        /// The slide timer and the clock of the transitions (not owned); none: the real ones.
+        SlideTimer* slideTimer = nullptr;
+        TransitionClock* transitionClock = nullptr;
     };
 
     /// Creates the window hidden and runs its whole opening; a failure in it ends in the
@@ -49,16 +54,15 @@ public:
     ImageView* imgSS() const { return m_image; }
     QWidget* frame() const { return m_frame; }
     TickerLabel* lblScroll() const { return m_label; }
-    const TextList& lstPlayOrder() const { return m_playOrder; }
+    const TextList& lstPlayOrder() const { return m_show->playList(); }
     const TextList& lstTrivia() const { return m_trivia; }
     SoundRotation& soundRotation() const { return *m_rotation; }
+    SlideShow& slideShow() const { return *m_show; }
+    SlideTimer& tmr() const { return *m_tmr; }
 
-    QTimer tmr;
     QTimer tmrScroll;
 
 public Q_SLOTS:
-    /// One tick of the slide timer: the next picture.
-    void tmrTick();
     /// One tick of the band: the line moves on, or a new one starts.
     void tmrScrollTick();
 
@@ -70,15 +74,13 @@ protected:
 private:
     void opening();
     void setColours(const SaverStartSettings& settings);
-    void readLists();
+    TextList readLists();
     void startSounds();
     void setUpBand();
     void placeBand();
-    void ShowNextPicture();
-    qsizetype nextPosition(bool randomOrder);
-    void prepareNextPicture();
+    qint16 showSlide(const Slide& slide) override;
+    void prepare(const QString& path) override;
     void showNewLine();
-    void imgNotify();
     void registerActivity();
     QSize screenSize() const;
     const QScreen* currentScreen() const;
@@ -86,16 +88,15 @@ private:
     Environment m_env;
     Random& m_random;
     bool m_preview = false;
-    int m_intActivityCount = 0;
-    qsizetype m_drawnAhead = -1; ///< the random place drawn for the next picture, or -1
     int m_lngScrollSpeed = 5;
     bool m_closing = false;
 
     ImageView* m_image = nullptr;
     QWidget* m_frame = nullptr;
     TickerLabel* m_label = nullptr;
-    TextList m_playOrder;
-    TextList m_lst2;
+    QtSlideTimer m_ownTimer;
+    SlideTimer* m_tmr = nullptr;
+    std::unique_ptr<SlideShow> m_show;
     TextList m_trivia;
     TextList m_sounds;
     std::unique_ptr<clsSoundManager> m_objSoundMan;

@@ -20,11 +20,10 @@ struct DialogServices {
     std::function<void(QWidget* owner, int endpoint)> openWebPage;
     /// Opens the help page (F1).
     std::function<void(QWidget* owner)> showHelp;
-    /// Builds the first-run play list for a saver started by Preview; true when it wrote one.
-    std::function<bool()> firstRunPlayList;
-    /// Runs on the saver window that Preview creates, before it is shown (its window class).
-    std::function<void(QWidget* saver)> prepareSaverWindow;
-    /// Ends the program: after the dialog closes, and when Preview's saver window closes.
+    /// Runs the full-screen saver for Preview: the splash, then the saver window, whose close
+    /// ends the program.
+    std::function<void()> runSaver;
+    /// Ends the program after the dialog closes.
     std::function<void()> endProgram;
 };
 

@@ -1,9 +1,7 @@
 #include "settings/frmConfig.h"
 
 #include "desktop/ProductArt.h"
-#include "desktop/frmSplash.h"
 #include "display/Twips.h"
-#include "display/frmMainSS.h"
 #include "settings/OptionsPage.h"
 #include "settings/ToolbarArt.h"
 #include "sound/clsSoundManager.h"
@@ -59,12 +57,12 @@ void endAtOnce() {
 
 } // namespace
 
-frmConfig::frmConfig(SettingsStore& store, const QString& strAppPath, const QString& strCmdLine,
-                     DialogServices services, QWidget* parent)
+frmConfig::frmConfig(SettingsStore& store, const QString& strAppPath, DialogServices services,
+                     QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
-      m_store(store), m_strCmdLine(strCmdLine), m_services(std::move(services)),
+      m_store(store), m_services(std::move(services)),
       m_objSoundMan(std::make_unique<clsSoundManager>()), m_context{store, strAppPath,
                                                                     *m_objSoundMan} {
     if (!m_services.endProgram) {
@@ -248,16 +246,11 @@ void frmConfig::stopPageSound() {
 void frmConfig::cmdPreviewClick() {
     underHandler(QStringLiteral("Preview"), [this] {
         stopPageSound();
+        // The dialog stays hidden for good: the saver's close ends the program.
         hide();
-        frmSplash::showModal();
-        m_saver = std::make_unique<frmMainSS>(
-            frmMainSS::Environment{m_strCmdLine, m_context.strAppPath, m_store,
-                                   m_services.firstRunPlayList, m_services.endProgram});
-        if (m_services.prepareSaverWindow) {
-            m_services.prepareSaverWindow(m_saver.get());
+        if (m_services.runSaver) {
+            m_services.runSaver();
         }
-        m_saver->showSaver();
-        m_saver->tmr.start();
     });
 }
 

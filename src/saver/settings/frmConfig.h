@@ -13,7 +13,6 @@ namespace vantrel {
 class OptionsPage;
 class SettingsStore;
 class clsSoundManager;
-class frmMainSS;
 
 /// The settings dialog: eight toolbar buttons over three pages, one shown at a time. There is
 /// no OK or Cancel: each page stores every change at once, and closing stores only the window's
@@ -25,8 +24,8 @@ class frmConfig : public QWidget {
     Q_OBJECT
 
 public:
-    frmConfig(SettingsStore& store, const QString& strAppPath, const QString& strCmdLine,
-              DialogServices services = {}, QWidget* parent = nullptr);
+    frmConfig(SettingsStore& store, const QString& strAppPath, DialogServices services = {},
+              QWidget* parent = nullptr);
     ~frmConfig() override;
 
     DialogContext& context() { return m_context; }
@@ -47,8 +46,6 @@ public:
     DialogPage* fraPlayOrder() const { return m_pictures; }
     OptionsPage* fraOptions() const { return m_options; }
     DialogPage* fraSounds() const { return m_sounds; }
-    /// The saver window that Preview opened, if any.
-    frmMainSS* saverWindow() const { return m_saver.get(); }
 
     QToolButton* cmdExit = nullptr;
     QToolButton* cmdPlayOrder = nullptr;
@@ -81,14 +78,12 @@ private:
     void cmdDownloadClick();
 
     SettingsStore& m_store;
-    QString m_strCmdLine;
     DialogServices m_services;
     std::unique_ptr<clsSoundManager> m_objSoundMan;
     DialogContext m_context;
     OptionsPage* m_options = nullptr;
     DialogPage* m_pictures = nullptr;
     DialogPage* m_sounds = nullptr;
-    std::unique_ptr<frmMainSS> m_saver;
     bool m_loaded = false;
 };
 

@@ -4,7 +4,6 @@
 #include "desktop/WallpaperExport.h"
 #include "desktop/WebPages.h"
 #include "desktop/frmAbout.h"
-#include "desktop/frmSplash.h"
 #include "display/frmMainSS.h"
 #include "firstrun/FirstRunBuilder.h"
 #include "settings/PictureLoadMessage.h"
@@ -24,8 +23,8 @@ constexpr int kHostWatchMs = 250;
 
 } // namespace
 
-ProgramWindows::ProgramWindows(SettingsStore& store, platform::Platform& platform)
-    : m_store(store), m_platform(platform) {
+ProgramWindows::ProgramWindows(SettingsStore& store, platform::Platform& platform, int splashMs)
+    : m_store(store), m_platform(platform), m_splashMs(splashMs) {
     m_hostWatch.setInterval(kHostWatchMs);
     QObject::connect(&m_hostWatch, &QTimer::timeout, [this] { followHost(); });
 }
@@ -33,17 +32,13 @@ ProgramWindows::ProgramWindows(SettingsStore& store, platform::Platform& platfor
 ProgramWindows::~ProgramWindows() = default;
 
 void ProgramWindows::showSplash() {
-    frmSplash::showModal();
-}
-
-std::function<bool()> ProgramWindows::firstRunPlayList(const QString& dataFolder) {
-    return [this, dataFolder] {
-        return BuildPlayList(dataFolder, m_store);
-    };
+    frmSplash::showModal(m_splashMs);
 }
 
 void ProgramWindows::createSaverWindow(const StartupState& state) {
-    const auto firstRun = firstRunPlayList(state.strAppPath);
+    const auto firstRun = [this, dataFolder = state.strAppPath] {
+        return BuildPlayList(dataFolder, m_store);
+    };
     m_saver = std::make_unique<frmMainSS>(frmMainSS::Environment{
         state.strCmdLine, state.strAppPath, m_store, firstRun, {}, state.lockerWindow != 0});
     m_saver->winId();
@@ -79,7 +74,15 @@ void ProgramWindows::showSaverWindow() {
 }
 
 void ProgramWindows::enableSlideTimer() {
-    m_saver->tmr.start();
+    m_saver->tmr().start();
+}
+
+// The dialog's command line makes it the full-screen saver, its window opened after the splash.
+void ProgramWindows::runSaverForDialog(const StartupState& state) {
+    showSplash();
+    createSaverWindow(state);
+    showSaverWindow();
+    enableSlideTimer();
 }
 
 void ProgramWindows::showSettingsDialog(const StartupState& state) {
@@ -92,12 +95,11 @@ void ProgramWindows::showSettingsDialog(const StartupState& state) {
     services.showHelp = [](QWidget*) {
         showHelp();
     };
-    services.firstRunPlayList = firstRunPlayList(state.strAppPath);
-    services.prepareSaverWindow = [this](QWidget* saver) {
-        m_platform.setWindowClass(saver->winId(), kSaverWindowClass);
+    services.runSaver = [this, state] {
+        runSaverForDialog(state);
     };
     // The dialog lives until the program ends; its close or its Preview's saver ends it.
-    auto* dialog = new frmConfig(m_store, state.strAppPath, state.strCmdLine, std::move(services));
+    auto* dialog = new frmConfig(m_store, state.strAppPath, std::move(services));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     SetUpHelp(dialog);
     dialog->setPicturesPage(new PicturesPage(dialog->context(),

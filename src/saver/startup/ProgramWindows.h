@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktop/frmSplash.h"
 #include "startup/Startup.h"
 
 #include <QTimer>
@@ -12,10 +13,13 @@ class SettingsStore;
 class frmMainSS;
 
 /// The real windows of each mode: the splash, the saver window full screen, inside a preview
-/// host or inside a screen locker's window, and the settings dialog.
+/// host or inside a screen locker's window, and the settings dialog, whose Preview runs the
+/// saver through here too.
 class ProgramWindows final : public ModeWindows {
 public:
-    ProgramWindows(SettingsStore& store, platform::Platform& platform);
+    /// `splashMs`: how long each splash stays up.
+    ProgramWindows(SettingsStore& store, platform::Platform& platform,
+                   int splashMs = frmSplash::kShowMs);
     ~ProgramWindows() override;
 
     void showSplash() override;
@@ -29,10 +33,11 @@ public:
 
 private:
     void followHost();
-    std::function<bool()> firstRunPlayList(const QString& dataFolder);
+    void runSaverForDialog(const StartupState& state);
 
     SettingsStore& m_store;
     platform::Platform& m_platform;
+    int m_splashMs;
     std::unique_ptr<frmMainSS> m_saver;
     quintptr m_host = 0;
     QTimer m_hostWatch;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "display/SaverWindowName.h"
 #include "platform/Platform.h"
 #include "startup/CommandLine.h"
 
@@ -9,9 +10,6 @@ namespace vantrel {
 
 class SettingsStore;
 
-/// The caption and window class of the saver window, by which a second saver finds the first.
-inline const QString kSaverCaption = QStringLiteral("Screen saver");
-inline const QString kSaverWindowClass = QStringLiteral("Vantrel3Saver");
 /// The caption of an older settings window that a new one asks to close.
 inline const QString kOldSettingsCaption = QStringLiteral("Configure Vantrel3");
 

@@ -1,7 +1,6 @@
 #include "desktop/ProductArt.h"
 #include "desktop/frmSplash.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
 #include <QtTest>
@@ -23,7 +22,7 @@ private Q_SLOTS:
 
     // Keys, clicks and the close request leave it up; only its own timer closes it.
     void inputDoesNotCloseIt() {
-        frmSplash splash;
+        frmSplash splash(60 * 1000); // its time is far off
         splash.show();
         QVERIFY(QTest::qWaitForWindowExposed(&splash));
         QTest::keyClick(&splash, Qt::Key_Escape);
@@ -31,19 +30,19 @@ private Q_SLOTS:
         QTest::mouseClick(&splash, Qt::LeftButton);
         splash.close();
         QVERIFY(splash.isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!splash.isVisible(), 5000);
     }
 
     void modalShowReturnsByItself() {
-        QElapsedTimer clock;
-        clock.start();
-        QTimer::singleShot(100, [] {
-            QWidget* up = QApplication::activeModalWidget();
+        bool upWhileModal = false;
+        QTimer::singleShot(0, [&] {
+            auto* up = qobject_cast<frmSplash*>(QApplication::activeModalWidget());
             QVERIFY(up);
             QTest::keyClick(up, Qt::Key_Escape);
+            up->close();
+            upWhileModal = up->isVisible();
         });
-        frmSplash::showModal();
-        QVERIFY(clock.elapsed() >= frmSplash::kShowMs - 50);
+        frmSplash::showModal(200); // a splash whose time is up soon
+        QVERIFY(upWhileModal);
     }
 
     void productPicturesAreDrawn() {

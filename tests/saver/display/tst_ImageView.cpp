@@ -1,3 +1,4 @@
+#include "HandClocks.h"
 #include "TestPictures.h"
 #include "display/ImageView.h"
 #include "display/LoadResult.h"
@@ -9,20 +10,10 @@
 #include <QTest>
 
 using namespace vantrel;
+using namespace vantrel::test;
 using namespace vantrel::testing;
 
 namespace {
-
-/// A clock that stands still until the test moves it.
-class HandClock final : public TransitionClock {
-public:
-    void restart() override { m_ms = 0; }
-    qint64 elapsedMs() const override { return m_ms; }
-    void set(qint64 ms) { m_ms = ms; }
-
-private:
-    qint64 m_ms = 0;
-};
 
 const QColor kRed(220, 30, 30);
 const QColor kBlue(30, 30, 220);

@@ -1,5 +1,6 @@
 // The view on a screen with two device pixels to the logical pixel.
 
+#include "HandClocks.h"
 #include "TestPictures.h"
 #include "display/ImageView.h"
 #include "display/LoadResult.h"
@@ -10,19 +11,10 @@
 #include <QTest>
 
 using namespace vantrel;
+using namespace vantrel::test;
 using namespace vantrel::testing;
 
 namespace {
-
-class HandClock final : public TransitionClock {
-public:
-    void restart() override { m_ms = 0; }
-    qint64 elapsedMs() const override { return m_ms; }
-    void set(qint64 ms) { m_ms = ms; }
-
-private:
-    qint64 m_ms = 0;
-};
 
 /// Columns one device pixel wide, red and blue by turns: any scaling smears them.
 QImage stripes(QSize size) {

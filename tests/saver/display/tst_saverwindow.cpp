@@ -1,3 +1,4 @@
+#include "HandClocks.h"
 #include "RecordingSoundDevice.h"
 #include "SaverFixture.h"
 #include "TestSupport.h"
@@ -17,12 +18,26 @@ class TestSaverWindow : public QObject {
     std::unique_ptr<SaverFixture> m_fixture;
     RecordingSoundDevice* m_sound = nullptr;
     int m_ended = 0;
+    std::unique_ptr<HandSlideTimer> m_timer;
+    HandClock m_clock;
 
+    frmMainSS::Environment environment(const QString& commandLine) {
+        return {.strCmdLine = commandLine,
+                .strAppPath = m_fixture->data,
+                .store = *m_fixture->store,
+                .firstRunPlayList = {},
+                .endProgram = [this] { ++m_ended; },
+                .hostedByLocker = false,
+                .slideTimer = m_timer.get(),
+                .transitionClock = &m_clock};
+    }
     std::unique_ptr<frmMainSS> open(const QString& commandLine = QStringLiteral("/s")) {
-        return std::make_unique<frmMainSS>(
-            frmMainSS::Environment{commandLine, m_fixture->data, *m_fixture->store, {}, [this] {
-                                       ++m_ended;
-                                   }});
+        return std::make_unique<frmMainSS>(environment(commandLine));
+    }
+    /// The slide timer's interval is up.
+    void tick() {
+        QVERIFY(m_timer->isActive());
+        m_timer->runOut();
     }
     void set(Setting setting, const QString& value) { m_fixture->store->write(setting, value); }
     QStringList threePictures() {
@@ -38,24 +53,28 @@ private Q_SLOTS:
         m_sound = device.get();
         replaceProcessSoundDevice(std::move(device));
         m_ended = 0;
+        m_timer = std::make_unique<HandSlideTimer>();
     }
 
-    void picturesComeInOrder() {
+    void picturesComeInOrderOntoTheView() {
         const QStringList pictures = threePictures();
         m_fixture->playList(pictures);
         set(Setting::TransEffect, QStringLiteral("1"));
         const auto saver = open();
+        QCOMPARE(m_timer->interval(),
+                 slides::kFirstTickMs); // the opening arms the timer for the first picture
         QStringList shown;
         for (int i = 0; i < 4; ++i) {
-            saver->tmrTick();
+            tick();
             shown.append(saver->imgSS()->ImageFile());
             QCOMPARE(saver->imgSS()->LoadResult(), qint16(0));
-            QVERIFY(saver->tmr.isActive()); // transitions off: the timer runs on at once
+            QVERIFY(saver->imgSS()->isVisibleTo(saver.get()));
         }
         QCOMPARE(shown, (QStringList{pictures[0], pictures[1], pictures[2], pictures[0]}));
         const int effect = saver->imgSS()->TransitionEffect();
         QVERIFY(effect != 84 && effect != 86 && effect != 92 && effect != 101);
         QCOMPARE(saver->imgSS()->TransitionParam1(), qint16(6));
+        QVERIFY(!saver->imgSS()->TransitionsEnabled());
         QCOMPARE(saver->imgSS()->DisplayMode(), 4);
     }
 
@@ -65,64 +84,36 @@ private Q_SLOTS:
         m_fixture->playList(pictures);
         set(Setting::TransEffect, QStringLiteral("1"));
         const auto saver = open();
-        saver->tmrTick();
-        saver->tmrTick(); // the missing one
+        tick();
+        tick(); // the missing one
         const QStringList rest{pictures[0], pictures[2], pictures[3]};
         QCOMPARE(saver->lstPlayOrder().entries, rest);
         QCOMPARE(m_fixture->playListOnDisk(), rest);
-        saver->tmrTick();
-        QCOMPARE(saver->imgSS()->ImageFile(), pictures[0]); // in order: from the top again
     }
 
+    // The view ends the transition even of a picture that failed, and its end arms the timer.
     void onlyBrokenPicturesEndOnTheBackgroundWithoutSpinning() {
         QFile text(m_fixture->data + QStringLiteral("/text.jpg"));
         QVERIFY(text.open(QIODevice::WriteOnly));
         text.write("not a picture");
         text.close();
         m_fixture->playList({text.fileName(), m_fixture->data + QStringLiteral("/gone.png")});
+        set(Setting::Pause, QStringLiteral("3"));
         const auto saver = open(); // transitions on
+        saver->resize(320, 240);
         saver->show();
         for (int i = 0; i < 3; ++i) {
-            saver->tmrTick();
-            QTRY_VERIFY(saver->tmr.isActive()); // Notify follows even a failed load
+            tick();
+            QVERIFY(saver->imgSS()->TransitionsEnabled());
+            QVERIFY(!m_timer->isActive());
+            m_clock.set(1000);
+            saver->imgSS()->advanceTransition();
+            QVERIFY(m_timer->isActive());
         }
         QCOMPARE(saver->lstPlayOrder().count(), 0);
         QCOMPARE(m_fixture->playListOnDisk(), QStringList());
         QCOMPARE(saver->imgSS()->ImageFile(), QString());
-        QCOMPARE(saver->tmr.interval(), 2000);
-    }
-
-    void pauseIsReadAtEveryTick_data() {
-        QTest::addColumn<QString>("pause");
-        QTest::addColumn<int>("interval");
-        QTest::newRow("five") << "5" << 5000;
-        QTest::newRow("2.9") << "2.9" << 2000;
-        QTest::newRow("words") << "soon" << 2000;
-    }
-    void pauseIsReadAtEveryTick() {
-        QFETCH(QString, pause);
-        QFETCH(int, interval);
-        m_fixture->playList(threePictures());
-        set(Setting::TransEffect, QStringLiteral("1"));
-        const auto saver = open();
-        saver->tmrTick();
-        set(Setting::Pause, pause);
-        saver->tmrTick();
-        QCOMPARE(saver->tmr.interval(), interval);
-    }
-
-    void randomOrderReachesEveryPicture() {
-        const QStringList pictures = threePictures().mid(0, 2);
-        m_fixture->playList(pictures);
-        set(Setting::TransEffect, QStringLiteral("1"));
-        set(Setting::Random, QStringLiteral("1"));
-        const auto saver = open();
-        QSet<QString> shown;
-        for (int i = 0; i < 60; ++i) {
-            saver->tmrTick();
-            shown.insert(saver->imgSS()->ImageFile());
-        }
-        QCOMPARE(shown.size(), 2);
+        QCOMPARE(m_timer->interval(), 3000);
     }
 
     // The next picture is decoded ahead of its tick; a change of order made meanwhile still
@@ -133,10 +124,10 @@ private Q_SLOTS:
         set(Setting::TransEffect, QStringLiteral("1"));
         set(Setting::Random, QStringLiteral("1"));
         const auto saver = open();
-        saver->tmrTick();
+        tick();
         const qsizetype at = pictures.indexOf(saver->imgSS()->ImageFile());
         set(Setting::Random, QStringLiteral("0"));
-        saver->tmrTick();
+        tick();
         QCOMPARE(saver->imgSS()->ImageFile(), pictures[(at + 1) % 3]);
     }
 
@@ -162,11 +153,11 @@ private Q_SLOTS:
         const auto saver = open();
         saver->show();
         QVERIFY(QTest::qWaitForWindowExposed(saver.get()));
-        saver->tmrTick();
+        tick();
         for (int i = 0; i < 3; ++i) {
             QTest::keyClick(saver.get(), Qt::Key_A);
         }
-        saver->tmrTick(); // a picture change starts the count again
+        tick(); // a picture change starts the count again
         for (int i = 0; i < 3; ++i) {
             QTest::keyClick(saver.get(), Qt::Key_Space);
         }
@@ -182,7 +173,7 @@ private Q_SLOTS:
         const auto saver = open();
         saver->resize(400, 300);
         saver->show();
-        saver->tmrTick();
+        tick();
         QVERIFY(saver->frame()->isVisible());
         for (int i = 0; i < 10; ++i) {
             QTest::mouseMove(saver->frame(), QPoint(10 + i, 5));
@@ -197,10 +188,10 @@ private Q_SLOTS:
         const auto saver = open(QStringLiteral("/p 4711"));
         QVERIFY(saver->blnPreview());
         QCOMPARE(saver->windowTitle(), QStringLiteral("Preview"));
-        saver->tmrTick();
+        tick();
         QVERIFY(pictures.contains(saver->imgSS()->ImageFile()));
         QVERIFY(!saver->imgSS()->TransitionsEnabled());
-        QVERIFY(!saver->tmr.isActive()); // one picture, and the show stops
+        QVERIFY(!m_timer->isActive()); // one picture, and the show stops
         for (int i = 0; i < 8; ++i) {
             QTest::keyClick(saver.get(), Qt::Key_A);
         }
@@ -214,16 +205,13 @@ private Q_SLOTS:
         m_fixture->playList(threePictures());
         SavePlayList(m_fixture->data, TextList{{QStringLiteral("/music/a.wav")}, -1}, kSoundsFile);
         set(Setting::TransEffect, QStringLiteral("1"));
-        frmMainSS saver(frmMainSS::Environment{QStringLiteral("/s"),
-                                               m_fixture->data,
-                                               *m_fixture->store,
-                                               {},
-                                               [this] { ++m_ended; },
-                                               true});
+        frmMainSS::Environment inLocker = environment(QStringLiteral("/s"));
+        inLocker.hostedByLocker = true;
+        frmMainSS saver(inLocker);
         saver.resize(300, 200);
         saver.show();
-        saver.tmrTick();
-        QVERIFY(saver.tmr.isActive());
+        tick();
+        QVERIFY(m_timer->isActive());
         QCOMPARE(saver.windowTitle(), QStringLiteral("Screen saver"));
         QVERIFY(saver.cursor().shape() != Qt::BlankCursor);
         QVERIFY(m_sound->commands.contains(QStringLiteral("open /music/a.wav")));
@@ -256,7 +244,7 @@ private Q_SLOTS:
         set(Setting::FullScreen, fullScreen);
         const auto saver = open();
         saver->show();
-        saver->tmrTick();
+        tick();
         QCOMPARE(saver->frame()->isVisible(), band);
         QCOMPARE(saver->tmrScroll.isActive(), band);
         const int screenHeight = saver->screen()->geometry().height();
@@ -336,15 +324,13 @@ private Q_SLOTS:
     void emptyPlayListRunsTheFirstRunBuilder() {
         const QString only = m_fixture->picture(QStringLiteral("x.png"), Qt::yellow);
         bool built = false;
-        frmMainSS saver(frmMainSS::Environment{QStringLiteral("/s"), m_fixture->data,
-                                               *m_fixture->store,
-                                               [&] {
-                                                   built = true;
-                                                   m_fixture->playList({only});
-                                                   return true;
-                                               },
-                                               [] {
-                                               }});
+        frmMainSS::Environment firstRun = environment(QStringLiteral("/s"));
+        firstRun.firstRunPlayList = [&] {
+            built = true;
+            m_fixture->playList({only});
+            return true;
+        };
+        frmMainSS saver(firstRun);
         QVERIFY(built);
         QCOMPARE(saver.lstPlayOrder().entries, QStringList{only});
     }

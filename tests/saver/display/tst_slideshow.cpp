@@ -1,16 +1,253 @@
+#include "HandClocks.h"
+#include "SaverFixture.h"
+#include "display/LoadResult.h"
 #include "display/SlideShow.h"
 #include "sound/SoundRotation.h"
 #include "storage/Random.h"
+#include "storage/SaverSettings.h"
 
 #include <QSet>
 #include <QtTest>
 
 using namespace vantrel;
+using namespace vantrel::test;
+
+namespace {
+
+/// The picture view as the list of what the show asked of it. A path that holds "broken", and
+/// the empty path, do not load.
+class RecordingView final : public SlideView {
+public:
+    qint16 showSlide(const Slide& slide) override {
+        slides.append(slide);
+        const bool loads = !slide.path.isEmpty() && !slide.path.contains(u"broken");
+        return loads ? loadresult::Ok : loadresult::FileNotFound;
+    }
+    void prepare(const QString& path) override { prepared.append(path); }
+
+    QString lastShown() const { return slides.isEmpty() ? QString() : slides.last().path; }
+
+    QList<Slide> slides;
+    QStringList prepared;
+};
+
+const QStringList kThree{QStringLiteral("/p/a.png"), QStringLiteral("/p/b.png"),
+                         QStringLiteral("/p/c.png")};
+
+} // namespace
 
 class TestSlideShow : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<SaverFixture> m_fixture;
+    std::unique_ptr<HandSlideTimer> m_timer;
+    std::unique_ptr<RecordingView> m_view;
+    std::unique_ptr<SlideShow> m_show;
+    Random m_random;
+
+    /// A show over `paths`, started as the saver window's opening starts it.
+    SlideShow& started(const QStringList& paths, bool transitions, bool preview = false) {
+        m_fixture->playList(paths);
+        m_show = std::make_unique<SlideShow>(
+            TextList{paths, -1}, SlideShow::Options{m_fixture->data, preview, transitions},
+            *m_fixture->store, m_random, *m_timer, *m_view);
+        m_show->start();
+        return *m_show;
+    }
+    void set(Setting setting, const QString& value) { m_fixture->store->write(setting, value); }
+    /// The next tick comes.
+    void tick() {
+        QVERIFY(m_timer->isActive());
+        m_timer->runOut();
+    }
+
 private Q_SLOTS:
+    void init() {
+        m_fixture = std::make_unique<SaverFixture>();
+        m_timer = std::make_unique<HandSlideTimer>();
+        m_view = std::make_unique<RecordingView>();
+    }
+    void cleanup() { m_show.reset(); }
+
+    void picturesComeInOrderEachAPauseAfterTheLast() {
+        started(kThree, false);
+        QCOMPARE(m_timer->interval(), slides::kFirstTickMs);
+        QStringList shown;
+        for (int i = 0; i < 4; ++i) {
+            tick();
+            shown.append(m_view->lastShown());
+            QVERIFY(m_timer->isActive()); // no transition to wait for
+            QCOMPARE(m_timer->interval(), 2000);
+            const Slide& slide = m_view->slides.last();
+            QVERIFY(!slide.transition);
+            QVERIFY(slide.effect >= 0 && slide.effect <= 113);
+            QVERIFY(!slides::isSkippedEffect(slide.effect));
+        }
+        QCOMPARE(shown, (QStringList{kThree[0], kThree[1], kThree[2], kThree[0]}));
+    }
+
+    void withTransitionsThePauseCountsFromTheirEnd() {
+        started(kThree, true);
+        set(Setting::Pause, QStringLiteral("5"));
+        tick();
+        QVERIFY(m_view->slides.last().transition);
+        QVERIFY(!m_timer->isActive());
+        m_show->transitionEnded();
+        QVERIFY(m_timer->isActive());
+        QCOMPARE(m_timer->interval(), 5000);
+    }
+
+    void pauseIsReadAtEveryTick_data() {
+        QTest::addColumn<QString>("pause");
+        QTest::addColumn<int>("interval");
+        QTest::newRow("five") << "5" << 5000;
+        QTest::newRow("2.9") << "2.9" << 2000;
+        QTest::newRow("words") << "soon" << 2000;
+    }
+    void pauseIsReadAtEveryTick() {
+        QFETCH(QString, pause);
+        QFETCH(int, interval);
+        started(kThree, false);
+        tick();
+        set(Setting::Pause, pause);
+        tick();
+        QCOMPARE(m_timer->interval(), interval);
+    }
+
+    void bandRoomIsReadBeforeEachPicture_data() {
+        QTest::addColumn<QString>("fullScreen");
+        QTest::addColumn<bool>("reserved");
+        QTest::newRow("1") << "1" << true;
+        QTest::newRow("0: the whole screen") << "0" << false;
+        QTest::newRow("2") << "2" << true;
+    }
+    void bandRoomIsReadBeforeEachPicture() {
+        QFETCH(QString, fullScreen);
+        QFETCH(bool, reserved);
+        started(kThree, false);
+        tick();
+        QVERIFY(m_view->slides.last().bandAreaReserved);
+        set(Setting::FullScreen, fullScreen);
+        tick();
+        QCOMPARE(m_view->slides.last().bandAreaReserved, reserved);
+    }
+
+    void failedPictureLeavesTheListAndTheFile() {
+        const QStringList pictures{kThree[0], QStringLiteral("/p/broken.png"), kThree[1],
+                                   kThree[2]};
+        started(pictures, false);
+        tick();
+        tick(); // the broken one
+        QCOMPARE(m_show->playList().entries, kThree);
+        QCOMPARE(m_fixture->playListOnDisk(), kThree);
+        tick();
+        QCOMPARE(m_view->lastShown(), kThree[0]); // in order: from the top again
+    }
+
+    // Each broken picture goes; then the background stays, a picture change every pause and
+    // never sooner.
+    void onlyBrokenPicturesEndOnTheBackgroundWithoutSpinning_data() {
+        QTest::addColumn<bool>("transitions");
+        QTest::newRow("transitions") << true;
+        QTest::newRow("no transitions") << false;
+    }
+    void onlyBrokenPicturesEndOnTheBackgroundWithoutSpinning() {
+        QFETCH(bool, transitions);
+        started({QStringLiteral("/p/broken.jpg"), QStringLiteral("/p/broken.png")}, transitions);
+        for (int i = 0; i < 4; ++i) {
+            tick();
+            QCOMPARE(m_timer->isActive(), !transitions);
+            if (transitions) {
+                m_show->transitionEnded(); // the view ends even a failed picture's transition
+            }
+            QCOMPARE(m_view->slides.size(), i + 1);
+            QCOMPARE(m_timer->interval(), 2000);
+        }
+        QCOMPARE(m_show->playList().count(), 0);
+        QCOMPARE(m_fixture->playListOnDisk(), QStringList());
+        QCOMPARE(m_view->lastShown(), QString());
+    }
+
+    void randomOrderReachesEveryPicture() {
+        set(Setting::Random, QStringLiteral("1"));
+        started(kThree.mid(0, 2), false);
+        QSet<QString> shown;
+        for (int i = 0; i < 60; ++i) {
+            tick();
+            shown.insert(m_view->lastShown());
+        }
+        QCOMPARE(shown.size(), 2);
+    }
+
+    // While one picture is on show, the next one is decoding: in random order the one drawn
+    // for it ahead of its turn.
+    void theNextPictureIsPreparedWhileThisOneIsOnShow_data() {
+        QTest::addColumn<QString>("random");
+        QTest::newRow("in order") << "0";
+        QTest::newRow("random") << "1";
+    }
+    void theNextPictureIsPreparedWhileThisOneIsOnShow() {
+        QFETCH(QString, random);
+        set(Setting::Random, random);
+        started(kThree, false);
+        tick();
+        for (int i = 0; i < 20; ++i) {
+            const QString prepared = m_view->prepared.last();
+            tick();
+            QCOMPARE(m_view->lastShown(), prepared);
+        }
+        QCOMPARE(m_view->prepared.size(), 21);
+    }
+
+    void orderChangeCountsAtTheNextPicture() {
+        set(Setting::Random, QStringLiteral("1"));
+        started(kThree, false);
+        tick();
+        const qsizetype at = kThree.indexOf(m_view->lastShown());
+        set(Setting::Random, QStringLiteral("0"));
+        tick();
+        QCOMPARE(m_view->lastShown(), kThree[(at + 1) % 3]);
+    }
+
+    void fourthInputAfterAPictureChangeEndsTheSaver() {
+        started(kThree, false);
+        tick();
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(!m_show->input());
+        }
+        tick(); // a picture change starts the count again
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(!m_show->input());
+        }
+        QVERIFY(m_show->input());
+        QVERIFY(m_show->input()); // until the next picture, each one more ends it again
+    }
+
+    void previewShowsOneRandomPictureAndNeverEnds() {
+        started(kThree, true, true);
+        tick();
+        QVERIFY(kThree.contains(m_view->lastShown()));
+        QVERIFY(!m_view->slides.last().transition);
+        QVERIFY(!m_timer->isActive()); // one picture, and the show stops
+        m_show->transitionEnded();
+        QVERIFY(!m_timer->isActive());
+        QVERIFY(m_view->prepared.isEmpty());
+        for (int i = 0; i < 8; ++i) {
+            QVERIFY(!m_show->input());
+        }
+    }
+
+    // Transitions are off in a preview, so nothing else would bring the next try.
+    void previewTriesAgainAfterAFailedPicture() {
+        started({QStringLiteral("/p/broken.png")}, true, true);
+        tick();
+        QVERIFY(m_timer->isActive());
+        QCOMPARE(m_show->playList().count(), 0);
+        tick();
+        QCOMPARE(m_view->lastShown(), QString());
+        QVERIFY(!m_timer->isActive());
+    }
+
     void effectsCoverTheRangeButTheSkippedFour() {
         Random random;
         QSet<int> seen;

@@ -466,8 +466,7 @@ private Q_SLOTS:
         QVERIFY(plain.open(QIODevice::WriteOnly));
         plain.close();
         RecordingMessages messages;
-        frmConfig d(*f().store, plain.fileName() + QStringLiteral("/data"), QStringLiteral("/c"),
-                    f().services());
+        frmConfig d(*f().store, plain.fileName() + QStringLiteral("/data"), f().services());
         d.Load();
         QVERIFY(messages.shown.isEmpty());
         QCOMPARE(f().stored(Setting::FullScreen), QStringLiteral("1"));
@@ -483,7 +482,7 @@ private Q_SLOTS:
             data = f().data;
         }
         RecordingMessages messages;
-        frmConfig d(*f().store, data, QStringLiteral("/c"), f().services());
+        frmConfig d(*f().store, data, f().services());
         d.Load();
         QVERIFY(messages.shown.isEmpty());
         QVERIFY(!QFileInfo::exists(data + QStringLiteral("/albums")));
@@ -730,10 +729,32 @@ private Q_SLOTS:
         QVERIFY(messages.shown.isEmpty());
     }
 
+    // The saver itself comes from the start-up, which ends the program when it closes.
+    void previewStopsTheSoundHidesTheDialogAndRunsTheSaver() {
+        DialogServices services = f().services();
+        bool hiddenWhenRun = false;
+        int runs = 0;
+        std::unique_ptr<frmConfig> d;
+        services.runSaver = [&] {
+            ++runs;
+            hiddenWhenRun = !d->isVisible();
+        };
+        d = f().dialog(services);
+        d->Load();
+        d->show();
+        QSignalSpy stop(&d->context().objSoundMan, &clsSoundManager::SoundFinished);
+        QTest::mouseClick(d->cmdPreview, Qt::LeftButton);
+        QCOMPARE(runs, 1);
+        QVERIFY(hiddenWhenRun);
+        QCOMPARE(stop.size(), 1);
+        QVERIFY(!d->isVisible());
+        QCOMPARE(f().ended, 0);
+    }
+
     void aFailingPreviewIsReported() {
         RecordingMessages messages;
         DialogServices services = f().services();
-        services.prepareSaverWindow = [](QWidget*) {
+        services.runSaver = [] {
             throw Failure(failure::OutOfMemory);
         };
         auto d = f().dialog(services);

@@ -33,15 +33,34 @@ class TestFrmConfigX11 : public QObject {
         return d;
     }
 
+    /// The settings dialog as the program's settings mode opens it.
+    frmConfig* settingsMode(ProgramWindows& windows) {
+        StartupState state;
+        state.strCmdLine = QStringLiteral("/c");
+        state.strAppPath = f().data;
+        state.mode = Mode::Settings;
+        windows.showSettingsDialog(state);
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<frmConfig*>(w); d && d->isVisible()) {
+                return d;
+            }
+        }
+        return nullptr;
+    }
+
 private Q_SLOTS:
     void init() { m_fixture = std::make_unique<DialogFixture>(); }
 
     void previewRunsTheSaverAndTheProgramEndsWithIt() {
-        const auto d = shown();
+        const auto platform = platform::createPlatform();
+        ProgramWindows windows(*f().store, *platform, 50); // a splash that need not be waited for
+        std::unique_ptr<frmConfig> d(settingsMode(windows));
+        QVERIFY(d);
+        QVERIFY(QTest::qWaitForWindowExposed(d.get()));
         QSignalSpy stop(&d->context().objSoundMan, &clsSoundManager::SoundFinished);
         bool splashOverHiddenDialog = false;
         QTimer watch;
-        watch.setInterval(20);
+        watch.setInterval(5);
         connect(&watch, &QTimer::timeout, [&] {
             if (qobject_cast<frmSplash*>(QApplication::activeModalWidget()) && !d->isVisible()) {
                 splashOverHiddenDialog = true;
@@ -53,19 +72,26 @@ private Q_SLOTS:
         QVERIFY(splashOverHiddenDialog);
         QCOMPARE(stop.size(), 1);
 
-        frmMainSS* saver = d->saverWindow();
+        frmMainSS* saver = windows.saverWindow();
         QVERIFY(saver);
         QVERIFY(!saver->blnPreview());
         QCOMPARE(saver->windowTitle(), QStringLiteral("Screen saver"));
+        QVERIFY(platform->findTopLevelWindow(QStringLiteral("Screen saver"),
+                                             QStringLiteral("Vantrel3Saver")));
         QTRY_VERIFY(saver->isVisible());
         QTRY_COMPARE(saver->geometry(), saver->screen()->geometry());
         QVERIFY(!d->isVisible());
-        QVERIFY(saver->tmr.isActive());
+        QVERIFY(saver->tmr().isActive());
 
-        for (int i = 0; i < 4; ++i) {
-            QTest::keyClick(saver, Qt::Key_Space);
-        }
-        QTRY_COMPARE(f().ended, 1);
+        // The fourth key ends the program's event loop, which the test runs here as main would.
+        QTimer::singleShot(0, saver, [saver] {
+            for (int i = 0; i < 4; ++i) {
+                QTest::keyClick(saver, Qt::Key_Space);
+            }
+        });
+        QObject guard;
+        QTimer::singleShot(10000, &guard, [] { QCoreApplication::exit(1); });
+        QCOMPARE(QApplication::exec(), 0);
         // The dialog's close steps never ran: no position was stored.
         QVERIFY(!f().everything().contains(QStringLiteral("vantrel/frmconfig/left")));
         QVERIFY(d->isHidden());
@@ -119,17 +145,7 @@ private Q_SLOTS:
     void theSettingsModeOpensTheDialog() {
         const auto platform = platform::createPlatform();
         ProgramWindows windows(*f().store, *platform);
-        StartupState state;
-        state.strCmdLine = QStringLiteral("/c");
-        state.strAppPath = f().data;
-        state.mode = Mode::Settings;
-        windows.showSettingsDialog(state);
-        frmConfig* dialog = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* d = qobject_cast<frmConfig*>(w); d && d->isVisible()) {
-                dialog = d;
-            }
-        }
+        frmConfig* dialog = settingsMode(windows);
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Vantrel Settings v3.4"));
         QVERIFY(dialog->fraPlayOrder()->isVisible());

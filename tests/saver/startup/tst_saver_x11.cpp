@@ -85,9 +85,9 @@ private Q_SLOTS:
                                                QStringLiteral("Vantrel3Saver")));
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QCOMPARE(saver->geometry(), screen);
-        saver->tmrTick();
+        saver->slideShow().tick();
         QTRY_COMPARE(screenPixel(screen.center()), QColor(Qt::red));
-        saver->tmrTick();
+        saver->slideShow().tick();
         QTRY_COMPARE(screenPixel(screen.center()), QColor(Qt::green));
     }
 
@@ -100,7 +100,7 @@ private Q_SLOTS:
         m_windows->showSaverWindow();
         frmMainSS* saver = m_windows->saverWindow();
         QVERIFY(QTest::qWaitForWindowExposed(saver));
-        saver->tmrTick();
+        saver->slideShow().tick();
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         const int bandTop = saver->frame()->geometry().top();
         QVERIFY(bandTop > screen.height() * 9 / 10);
