@@ -1,6 +1,6 @@
 #include "platform/Platform.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace vantrel::platform;
 

@@ -1,7 +1,7 @@
 #include "platform/Platform.h"
 
+#include <QTest>
 #include <QWidget>
-#include <QtTest>
 
 using namespace vantrel::platform;
 

@@ -6,9 +6,8 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 
 using namespace vantrel;
 using test::RecordingHandler;

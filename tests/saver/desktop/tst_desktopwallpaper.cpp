@@ -3,7 +3,7 @@
 #include "storage/Failure.h"
 
 #include <QImage>
-#include <QtTest>
+#include <QTest>
 
 using namespace vantrel;
 using vantrel::test::RecordingCommands;

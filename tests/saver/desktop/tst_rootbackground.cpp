@@ -2,7 +2,7 @@
 #include "desktop/DesktopWallpaper.h"
 
 #include <QImage>
-#include <QtTest>
+#include <QTest>
 #include <cstdlib>
 #include <memory>
 #include <xcb/xcb.h>

@@ -1,6 +1,6 @@
 #include "platform/X11RootBackground.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace vantrel::platform::x11;
 

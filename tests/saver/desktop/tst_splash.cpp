@@ -2,8 +2,8 @@
 #include "desktop/frmSplash.h"
 
 #include <QLabel>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 
 using namespace vantrel;
 

@@ -6,8 +6,8 @@
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
-#include <QtTest>
 
 using namespace vantrel;
 using test::RecordingHandler;

@@ -7,7 +7,7 @@
 #include "display/frmMainSS.h"
 #include "sound/SoundRotation.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace vantrel;
 using namespace vantrel::test;

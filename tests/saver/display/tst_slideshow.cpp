@@ -7,7 +7,7 @@
 #include "storage/SaverSettings.h"
 
 #include <QSet>
-#include <QtTest>
+#include <QTest>
 
 using namespace vantrel;
 using namespace vantrel::test;

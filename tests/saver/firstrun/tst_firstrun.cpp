@@ -6,7 +6,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
-#include <QtTest>
+#include <QTest>
 
 using namespace vantrel;
 using vantrel::test::RecordingMessages;

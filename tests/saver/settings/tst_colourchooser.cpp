@@ -2,7 +2,7 @@
 #include "DialogFixture.h"
 #include "settings/clsCommonDialog.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace vantrel;
 using namespace vantrel::test;

@@ -8,9 +8,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStyleOptionButton>
+#include <QTest>
 #include <QToolButton>
-#include <QtTest>
 #include <unistd.h>
 
 using namespace vantrel;

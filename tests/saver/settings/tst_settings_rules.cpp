@@ -5,7 +5,7 @@
 #include "settings/PictureLoadMessage.h"
 #include "settings/clsCommonDialog.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace vantrel;
 using namespace vantrel::test;

@@ -1,7 +1,7 @@
 #include "startup/CommandLine.h"
 #include "storage/Failure.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace vantrel;
 

@@ -8,8 +8,8 @@
 #include <QDir>
 #include <QProcess>
 #include <QScreen>
+#include <QTest>
 #include <QWidget>
-#include <QtTest>
 
 using namespace vantrel;
 using namespace vantrel::test;

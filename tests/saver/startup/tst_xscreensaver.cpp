@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QScreen>
-#include <QtTest>
+#include <QTest>
 #include <unistd.h>
 
 namespace {

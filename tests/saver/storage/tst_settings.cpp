@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace vantrel;
 using vantrel::test::RecordingMessages;
