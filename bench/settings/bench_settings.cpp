@@ -40,8 +40,10 @@ void makeCollection(const QString& data) {
 double openOnceMs(SettingsStore& store, const QString& data) {
     QElapsedTimer clock;
     clock.start();
-    frmConfig dialog(store, data, QStringLiteral("/c"), DialogServices{{}, {}, {}, {}, {}, [] {
-                                                                       }});
+    DialogServices services;
+    services.endProgram = [] {
+    };
+    frmConfig dialog(store, data, services);
     dialog.setPicturesPage(new PicturesPage(dialog.context(), PicturesServices{}, &dialog));
     dialog.setSoundsPage(new SoundsPage(dialog.context(), &dialog));
     dialog.Load();
