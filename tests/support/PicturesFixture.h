@@ -112,15 +112,4 @@ private:
     }
 };
 
-/// A list of files as a folder window of the desktop hands it over.
-inline std::unique_ptr<QMimeData> filesDrop(const QStringList& paths) {
-    auto data = std::make_unique<QMimeData>();
-    QList<QUrl> urls;
-    for (const QString& p : paths) {
-        urls.append(QUrl::fromLocalFile(p));
-    }
-    data->setUrls(urls);
-    return data;
-}
-
 } // namespace vantrel::test

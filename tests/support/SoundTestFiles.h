@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestSupport.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -86,17 +88,6 @@ inline QByteArray listFileBytes(const QStringList& paths) {
 inline QByteArray fileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-/// The drop of a desktop file manager: the files as a "text/uri-list".
-inline std::unique_ptr<QMimeData> uriList(const QStringList& paths) {
-    auto data = std::make_unique<QMimeData>();
-    QList<QUrl> urls;
-    for (const QString& path : paths) {
-        urls.append(QUrl::fromLocalFile(path));
-    }
-    data->setUrls(urls);
-    return data;
 }
 
 /// The file names of `paths`, as the play list shows them.

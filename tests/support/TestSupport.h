@@ -3,8 +3,11 @@
 #include "storage/Messages.h"
 
 #include <QList>
+#include <QMimeData>
 #include <QString>
+#include <QUrl>
 #include <exception>
+#include <memory>
 
 namespace vantrel::test {
 
@@ -46,6 +49,17 @@ template <class Step> QString reportOf(RecordingMessages& messages, Step&& step)
         return messages.lastText();
     }
     return {};
+}
+
+/// The drop of a desktop file manager or folder window: the files as a "text/uri-list".
+inline std::unique_ptr<QMimeData> filesDrop(const QStringList& paths) {
+    auto data = std::make_unique<QMimeData>();
+    QList<QUrl> urls;
+    for (const QString& path : paths) {
+        urls.append(QUrl::fromLocalFile(path));
+    }
+    data->setUrls(urls);
+    return data;
 }
 
 } // namespace vantrel::test

@@ -301,8 +301,8 @@ private Q_SLOTS:
         data.make(policy.fileName, listFileBytes(before));
         PlayListModel model(policy, data.path());
         model.load();
-        QVERIFY(model.canDropMimeData(uriList(dropped).get(), Qt::CopyAction, -1, 0, {}));
-        QVERIFY(model.dropMimeData(uriList(dropped).get(), Qt::MoveAction, 0, 0, {}));
+        QVERIFY(model.canDropMimeData(filesDrop(dropped).get(), Qt::CopyAction, -1, 0, {}));
+        QVERIFY(model.dropMimeData(filesDrop(dropped).get(), Qt::MoveAction, 0, 0, {}));
         QCOMPARE(model.list().paths.entries, before + dropped);
         QCOMPARE(model.data(model.index(1)).toString(), GetFileName(dropped[0]));
         QCOMPARE(fileBytes(data.path() + u'/' + policy.fileName), listFileBytes(before + dropped));
@@ -357,7 +357,7 @@ private Q_SLOTS:
         PlayListModel model(policy, data.path());
         model.load();
         const QStringList dropped{QStringLiteral("/fits.jpg"), QStringLiteral("/over.jpg")};
-        QVERIFY(model.dropMimeData(uriList(dropped).get(), Qt::CopyAction, -1, 0, {}));
+        QVERIFY(model.dropMimeData(filesDrop(dropped).get(), Qt::CopyAction, -1, 0, {}));
         QVERIFY(messages.shown.isEmpty());
         QCOMPARE(model.rowCount(), full.size() + (limited ? 1 : 2));
         QCOMPARE(model.list().paths.entries.last(), limited ? dropped[0] : dropped[1]);
@@ -381,8 +381,8 @@ private Q_SLOTS:
         PlayListModel model(policy, data.path());
         model.load();
         QVERIFY(data.dir.remove()); // the folder is gone: no file can be made in it
-        QVERIFY(model.dropMimeData(uriList({QStringLiteral("/s/b.wav")}).get(), Qt::CopyAction, -1,
-                                   0, {}));
+        QVERIFY(model.dropMimeData(filesDrop({QStringLiteral("/s/b.wav")}).get(), Qt::CopyAction,
+                                   -1, 0, {}));
         bool threw = false;
         bool saved = true;
         const QString report = reportOf(messages, [&] {

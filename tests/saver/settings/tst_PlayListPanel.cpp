@@ -200,7 +200,7 @@ private Q_SLOTS:
         for (PictureLabel* arrow : {p->panel->upArrow(), p->panel->downArrow()}) {
             QTest::mouseClick(arrow, Qt::LeftButton);
         }
-        QVERIFY(dropOn(p->panel->trash(), *uriList({QStringLiteral("/m/x.wav")})));
+        QVERIFY(dropOn(p->panel->trash(), *filesDrop({QStringLiteral("/m/x.wav")})));
         QVERIFY(p->paths().isEmpty());
         QVERIFY(p->messages.shown.isEmpty());
         QCOMPARE(fileBytes(listFile()), QByteArray());
@@ -210,7 +210,7 @@ private Q_SLOTS:
     void dropsOnTheArrowsDoNothing() {
         auto p = open(pathsOf(QStringLiteral("a")));
         for (PictureLabel* arrow : {p->panel->upArrow(), p->panel->downArrow()}) {
-            QVERIFY(!dropOn(arrow, *uriList({QStringLiteral("/m/b.wav")})));
+            QVERIFY(!dropOn(arrow, *filesDrop({QStringLiteral("/m/b.wav")})));
         }
         QCOMPARE(p->paths(), pathsOf(QStringLiteral("a")));
     }
@@ -284,13 +284,13 @@ private Q_SLOTS:
         for (int i = 0; i < 1000; ++i) {
             files.append(QStringLiteral("/many/photo %1.jpg").arg(i, 4, 10, QLatin1Char('0')));
         }
-        QVERIFY(dropOn(p->view()->viewport(), *uriList(files)));
+        QVERIFY(dropOn(p->view()->viewport(), *filesDrop(files)));
         QCOMPARE(p->paths(), pathsOf(QStringLiteral("a")) + files);
         QCOMPARE(p->shownNames().last(), QStringLiteral("photo 0999.jpg"));
         QCOMPARE(fileBytes(listFile()), listFileBytes(p->paths()));
         // Dropped onto an entry now, a file still goes to the end.
         QVERIFY(p->view()->indexAt(p->view()->viewport()->rect().center()).isValid());
-        QVERIFY(dropOn(p->view()->viewport(), *uriList({QStringLiteral("/m/z.wav")})));
+        QVERIFY(dropOn(p->view()->viewport(), *filesDrop({QStringLiteral("/m/z.wav")})));
         QCOMPARE(p->paths().last(), QStringLiteral("/m/z.wav"));
         // Every other entry selected, and gone in one go.
         QItemSelection everyOther;
@@ -322,9 +322,9 @@ private Q_SLOTS:
         {
             auto p = open({});
             QVERIFY(dropOn(p->view()->viewport(),
-                           *uriList({fine[0], broken[0], fine[1], fine[2], broken[1], fine[3]})));
+                           *filesDrop({fine[0], broken[0], fine[1], fine[2], broken[1], fine[3]})));
             QCOMPARE(p->paths(), fine);
-            QVERIFY(!dropOn(p->view()->viewport(), *uriList(broken)));
+            QVERIFY(!dropOn(p->view()->viewport(), *filesDrop(broken)));
         }
         PanelUnderTest reopened(m_kind, *m_data); // the next time the dialog opens
         QCOMPARE(reopened.paths(), fine);
@@ -346,7 +346,7 @@ private Q_SLOTS:
         QVERIFY(readOnly.effective());
         const QString report = reportOf(p->messages, [&] {
             // A drop stays in the list; the file waits for the next change it can take.
-            QVERIFY(dropOn(p->view()->viewport(), *uriList(pathsOf(QStringLiteral("d")))));
+            QVERIFY(dropOn(p->view()->viewport(), *filesDrop(pathsOf(QStringLiteral("d")))));
             // Moving up carries on quietly.
             clickRow(p->view(), 1);
             QTest::mouseClick(p->panel->upArrow(), Qt::LeftButton);
@@ -439,7 +439,7 @@ private Q_SLOTS:
         auto p = open({});
         QCOMPARE(p->panel->folderList()->count(), 0);
         QVERIFY(p->panel->fileView()->isHidden());
-        QVERIFY(dropOn(p->view()->viewport(), *uriList(pathsOf(QStringLiteral("a")))));
+        QVERIFY(dropOn(p->view()->viewport(), *filesDrop(pathsOf(QStringLiteral("a")))));
         QCOMPARE(p->paths(), pathsOf(QStringLiteral("a")));
     }
 
