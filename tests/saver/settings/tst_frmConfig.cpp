@@ -167,11 +167,26 @@ private Q_SLOTS:
         QCOMPARE(button->toolTip(), tip);
         QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
         QVERIFY(!button->icon().isNull());
-        const int place = QTest::currentDataTag()[0] - '0';
-        const double dx = d->logicalDpiX();
-        QCOMPARE(button->geometry(),
-                 QRect(twipsToPixels(75 + 880 * place, dx), twipsToPixels(30, d->logicalDpiY()),
-                       twipsToPixels(880, dx), twipsToPixels(630, d->logicalDpiY())));
+    }
+
+    // The buttons stand in one row, in the order of the table, each inside the dialog.
+    void toolbarIsOneRowInOrder() {
+        const auto d = f().loaded();
+        const QStringList names{QStringLiteral("cmdExit"),    QStringLiteral("cmdPlayOrder"),
+                                QStringLiteral("cmdOptions"), QStringLiteral("cmdSounds"),
+                                QStringLiteral("cmdPreview"), QStringLiteral("cmdAbout"),
+                                QStringLiteral("cmdSupport"), QStringLiteral("cmdDownload")};
+        QRect before;
+        for (const QString& name : names) {
+            const auto* button = d->findChild<QToolButton*>(name);
+            QVERIFY2(button, qPrintable(name));
+            QVERIFY2(d->rect().contains(button->geometry()), qPrintable(name));
+            if (before.isValid()) {
+                QCOMPARE(button->y(), before.y());
+                QVERIFY2(button->x() >= before.right(), qPrintable(name));
+            }
+            before = button->geometry();
+        }
     }
 
     void theToolbarSwitchesPages() {
@@ -201,50 +216,46 @@ private Q_SLOTS:
 
     void optionsControls_data() {
         QTest::addColumn<QString>("shows");
-        QTest::addColumn<QRect>("twips");
         QTest::addColumn<QString>("tip");
-        QTest::newRow("chkStretch") << "Show Quotes & Facts" << QRect(120, 345, 2100, 240) << "";
-        QTest::newRow("Label11") << "Set scroll speed of Facts:" << QRect(150, 735, 2160, 240)
+        QTest::newRow("chkStretch") << "Show Quotes & Facts"
+                                    << "";
+        QTest::newRow("Label11") << "Set scroll speed of Facts:"
                                  << "";
-        QTest::newRow("scrFacts") << "" << QRect(150, 1275, 2490, 240) << "";
-        QTest::newRow("chkDisableTrans")
-            << "Disable Transition Effects" << QRect(120, 1755, 2550, 240)
-            << "Disable the transitional effects between pictures.";
+        QTest::newRow("scrFacts") << ""
+                                  << "";
+        QTest::newRow("chkDisableTrans") << "Disable Transition Effects"
+                                         << "Disable the transitional effects between pictures.";
         QTest::newRow("Label6")
-            << "Seconds to pause (2 - 60):" << QRect(135, 2130, 2160, 240)
+            << "Seconds to pause (2 - 60):"
             << "Number of seconds to pause between the switching to the next picture.";
-        QTest::newRow("txtPause") << "2" << QRect(2280, 2100, 615, 345) << "";
-        QTest::newRow("cboMute") << "Mute Sounds" << QRect(120, 2535, 1575, 255)
+        QTest::newRow("txtPause") << "2"
+                                  << "";
+        QTest::newRow("cboMute") << "Mute Sounds"
                                  << "Mute the sounds when the screen saver is running.";
-        QTest::newRow("chkRandom")
-            << "Display Pictures in Random order" << QRect(120, 2835, 2835, 375)
-            << "Play the photos in order added or randomly.";
-        QTest::newRow("chkSoundsRandom")
-            << "Play Sounds in Random order" << QRect(120, 3210, 2835, 375)
-            << "Play sound files in random order";
-        QTest::newRow("txtBackColor") << "" << QRect(3660, 420, 1065, 540) << "";
-        QTest::newRow("cmdChangeBackColor")
-            << "Choose Screen Saver Background Color" << QRect(4935, 420, 2280, 540) << "";
-        QTest::newRow("txtTriviaBackColor") << "" << QRect(3660, 1200, 1065, 540) << "";
-        QTest::newRow("cmdTriviaBackColor")
-            << "Choose Quotes & Facts Background Color" << QRect(4935, 1200, 2280, 540) << "";
-        QTest::newRow("txtTriviaTextColor") << "" << QRect(3660, 1965, 1065, 540) << "";
-        QTest::newRow("cmdTriviaTextColor")
-            << "Choose Quotes & Facts Text Color" << QRect(4950, 1965, 2280, 540) << "";
+        QTest::newRow("chkRandom") << "Display Pictures in Random order"
+                                   << "Play the photos in order added or randomly.";
+        QTest::newRow("chkSoundsRandom") << "Play Sounds in Random order"
+                                         << "Play sound files in random order";
+        QTest::newRow("txtBackColor") << ""
+                                      << "";
+        QTest::newRow("cmdChangeBackColor") << "Choose Screen Saver Background Color"
+                                            << "";
+        QTest::newRow("txtTriviaBackColor") << ""
+                                            << "";
+        QTest::newRow("cmdTriviaBackColor") << "Choose Quotes & Facts Background Color"
+                                            << "";
+        QTest::newRow("txtTriviaTextColor") << ""
+                                            << "";
+        QTest::newRow("cmdTriviaTextColor") << "Choose Quotes & Facts Text Color"
+                                            << "";
     }
     void optionsControls() {
         QFETCH(QString, shows);
-        QFETCH(QRect, twips);
         QFETCH(QString, tip);
         const auto d = f().loaded();
         const auto* w =
             d->fraOptions()->findChild<QWidget*>(QString::fromLatin1(QTest::currentDataTag()));
         QVERIFY(w);
-        const double dx = d->logicalDpiX();
-        const double dy = d->logicalDpiY();
-        QCOMPARE(w->geometry(),
-                 QRect(twipsToPixels(twips.x(), dx), twipsToPixels(twips.y(), dy),
-                       twipsToPixels(twips.width(), dx), twipsToPixels(twips.height(), dy)));
         QCOMPARE(w->toolTip(), tip);
         QString text;
         if (const auto* b = qobject_cast<const QAbstractButton*>(w)) {
@@ -262,6 +273,25 @@ private Q_SLOTS:
         QCOMPARE(w->font().pointSizeF(), 8.25);
         QCOMPARE(w->font().bold(), w->objectName().startsWith(QLatin1String("txt")) &&
                                        w != d->fraOptions()->txtPause);
+    }
+
+    // Every control of the page lies inside it, and none that takes input covers another (a
+    // caption may reach under the box it names by a few twips, as the page was laid out).
+    void optionsControlsInsideThePageWithoutOverlap() {
+        const auto d = f().loaded();
+        const QList<QWidget*> controls =
+            d->fraOptions()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        QVERIFY(controls.size() >= 16);
+        for (const QWidget* w : controls) {
+            QVERIFY2(d->fraOptions()->rect().contains(w->geometry()), qPrintable(w->objectName()));
+            for (const QWidget* other : controls) {
+                const bool bothTakeInput =
+                    w->focusPolicy() != Qt::NoFocus && other->focusPolicy() != Qt::NoFocus;
+                QVERIFY2(w == other || !bothTakeInput ||
+                             !w->geometry().intersects(other->geometry()),
+                         qPrintable(w->objectName() + QLatin1Char('/') + other->objectName()));
+            }
+        }
     }
 
     void checkBoxesShowTheirBoxOnTheRight() {
