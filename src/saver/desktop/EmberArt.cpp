@@ -1,5 +1,7 @@
 #include "desktop/EmberArt.h"
 
+#include "desktop/ProductArt.h"
+
 #include <QPainter>
 #include <QRadialGradient>
 #include <iterator>
@@ -62,8 +64,7 @@ void drawSparks(QPainter& p, QSizeF size) {
 } // namespace
 
 QImage emberPicture(QSize size) {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    QImage image = transparentPicture(size);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const QSizeF s = size;

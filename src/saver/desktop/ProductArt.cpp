@@ -10,12 +10,6 @@ namespace vantrel {
 
 namespace {
 
-QImage blank(QSize size) {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
-}
-
 /// One photograph with a white border: sky, sun, hills and a lake.
 void paintPhoto(QPainter& p, const QRectF& frame) {
     p.setPen(QPen(QColor(150, 150, 150), 1));
@@ -53,8 +47,14 @@ void paintPhoto(QPainter& p, const QRectF& frame) {
 
 } // namespace
 
+QImage transparentPicture(QSize size) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
 QImage productPicture(QSize size) {
-    QImage image = blank(size);
+    QImage image = transparentPicture(size);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF photo(0, 0, size.width() * 0.62, size.height() * 0.72);
@@ -70,7 +70,7 @@ QImage productPicture(QSize size) {
 }
 
 QImage productLogo(QSize size) {
-    QImage image = blank(size);
+    QImage image = transparentPicture(size);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     QFont font(QStringLiteral("Arial"));

@@ -1,5 +1,7 @@
 #include "settings/PageArt.h"
 
+#include "desktop/ProductArt.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -8,12 +10,6 @@
 namespace vantrel {
 
 namespace {
-
-QImage transparent(QSize size) {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
-}
 
 const QColor kInk(40, 60, 110);
 const QColor kMetal(150, 160, 170);
@@ -37,7 +33,7 @@ void drawButtonFace(QPainter& p, const QRectF& r, const QColor& colour) {
 } // namespace
 
 QImage arrowPicture(QSize size, bool up) {
-    QImage image = transparent(size);
+    QImage image = transparentPicture(size);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const double w = size.width();
@@ -62,7 +58,7 @@ QImage arrowPicture(QSize size, bool up) {
 }
 
 QImage trashCanPicture(QSize size) {
-    QImage image = transparent(size);
+    QImage image = transparentPicture(size);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const double w = size.width();
@@ -84,7 +80,7 @@ QImage trashCanPicture(QSize size) {
 }
 
 QImage wallpaperCaptionPicture(QSize size) {
-    QImage image = transparent(size);
+    QImage image = transparentPicture(size);
     QPainter p(&image);
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(std::max(6, size.height() * 2 / 5));
@@ -96,7 +92,7 @@ QImage wallpaperCaptionPicture(QSize size) {
 }
 
 QImage playButtonPicture(QSize size, bool playing) {
-    QImage image = transparent(size);
+    QImage image = transparentPicture(size);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = squareIn(size);

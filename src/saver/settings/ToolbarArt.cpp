@@ -1,5 +1,7 @@
 #include "settings/ToolbarArt.h"
 
+#include "desktop/ProductArt.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -99,8 +101,7 @@ void drawAddOns(QPainter& p) {
 } // namespace
 
 QImage toolbarPicture(ToolbarPicture which, QSize size) {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    QImage image = transparentPicture(size);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(size.width() / kGrid, size.height() / kGrid);
