@@ -42,11 +42,15 @@ ImageView::ImageView(QWidget* parent) : QWidget(parent) {
 ImageView::~ImageView() = default;
 
 void ImageView::setImageFile(const QString& path) {
+    showPicture(path, m_loader.take(path, decodeBound()));
+}
+
+void ImageView::showPicture(const QString& path, DecodedPicture decoded) {
     QImage outgoing = frameOnShow();
     QImage outgoingPicture = m_picture;
     finishTransition(false);
     m_imageFile = path;
-    load(path);
+    keepPicture(path, std::move(decoded));
     recompose();
     if (m_transitionsEnabled) {
         m_outgoing = std::move(outgoing);
@@ -195,19 +199,10 @@ QImage ImageView::frameOnShow() const {
 }
 
 void ImageView::prepare(const QString& path) {
-    if (m_prepared.picture.valid() && m_prepared.path == path) {
-        return;
-    }
-    const QSize bound = decodeBound();
-    m_prepared = {path, bound, std::async(std::launch::async, decodePicture, path, bound)};
+    m_loader.prepare(path, decodeBound());
 }
 
-void ImageView::load(const QString& path) {
-    const QSize bound = decodeBound();
-    const bool ready =
-        m_prepared.picture.valid() && m_prepared.path == path && m_prepared.bound == bound;
-    DecodedPicture decoded = ready ? m_prepared.picture.get() : decodePicture(path, bound);
-    m_prepared = {};
+void ImageView::keepPicture(const QString& path, DecodedPicture decoded) {
     m_loadResult = decoded.loadResult;
     m_picture = decoded.image;
     m_pictureFullSize = decoded.fullSize;
@@ -224,7 +219,7 @@ void ImageView::reloadLargerIfNeeded() {
         return;
     const QSize needed = fitRect(m_pictureFullSize, frameSize()).size();
     if (needed.width() > m_picture.width() || needed.height() > m_picture.height())
-        load(m_imageFile);
+        keepPicture(m_imageFile, decodePicture(m_imageFile, decodeBound()));
 }
 
 void ImageView::recompose() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "display/PictureDecoder.h"
+#include "display/PictureLoader.h"
 #include "display/Transition.h"
 #include "display/TransitionClock.h"
 
@@ -8,7 +9,6 @@
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
-#include <future>
 #include <memory>
 
 namespace vantrel {
@@ -30,6 +30,8 @@ public:
     /// background alone); with transitions on, the picture comes in when the view is visible.
     QString ImageFile() const { return m_imageFile; }
     void setImageFile(const QString& path);
+    /// Puts a picture decoded elsewhere on show as setting `ImageFile` to `path` would.
+    void showPicture(const QString& path, DecodedPicture decoded);
 
     /// 0 after a good load, else a negative code (see LoadResult.h).
     qint16 LoadResult() const { return m_loadResult; }
@@ -61,8 +63,11 @@ public:
 
     /// Starts decoding the picture at `path` in the background at the size the view shows, so
     /// that setting `ImageFile` to it later finds it ready. Another path, or a view resized
-    /// meanwhile, simply decodes afresh.
+    /// meanwhile, simply decodes afresh; the decode that is no longer wanted is not waited for.
     void prepare(const QString& path);
+
+    /// The size, in device pixels, that a picture is decoded at to be shown here.
+    QSize decodeBound() const;
 
     /// Ends a running transition at once with the new picture on show, without `Notify`.
     void Abort();
@@ -95,12 +100,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QSize decodeBound() const;
     QSize frameSize() const;
     QSize screenSize() const;
     double progress() const;
     QImage frameOnShow() const;
-    void load(const QString& path);
+    void keepPicture(const QString& path, DecodedPicture decoded);
     void reloadLargerIfNeeded();
     void recompose();
     void startTransition();
@@ -123,12 +127,7 @@ private:
     mutable QImage m_lastGood; ///< CurrentPicture, read again larger on demand
     mutable bool m_lastGoodReduced = false;
 
-    struct Prepared {
-        QString path;
-        QSize bound;
-        std::future<DecodedPicture> picture;
-    };
-    Prepared m_prepared;      ///< the picture decoding ahead of its turn
+    PictureLoader m_loader;   ///< decodes the picture due next ahead of its turn
     QImage m_frame;           ///< the frame being brought in or on show
     QImage m_outgoing;        ///< the frame being replaced, while a transition is due
     QImage m_paintBuffer;     ///< effect frames on high-density screens

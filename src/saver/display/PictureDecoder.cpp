@@ -64,17 +64,19 @@ int bytesPerPixel(QImage::Format format) {
     return std::max(4, depth / 8);
 }
 
-/// Whether the declared size can be decoded safely; the JPEG reader decodes reduced inside
-/// the decompressor, the others first decode at full size.
-bool safeToDecode(const QImageReader& reader, QSize declared) {
+/// Whether the declared size can be decoded within the budget. The JPEG reader decodes reduced
+/// inside the decompressor, unless the file needs its whole picture's coefficients; the others
+/// first decode at full size.
+bool safeToDecode(const QImageReader& reader, const QString& path, QSize declared) {
     if (!declared.isValid())
         return true;
     if (static_cast<qint64>(declared.width()) * declared.height() > kMaxDeclaredPixels)
         return false;
-    if (reader.format() == "jpeg")
-        return true;
-    const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
-    return fitsMemory(declared, bytesPerPixel(reader.imageFormat()), limit);
+    if (reader.format() == "jpeg") {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) && jpegWholePictureBytes(file) <= kDecodeBudgetBytes;
+    }
+    return fitsMemory(declared, bytesPerPixel(reader.imageFormat()), kDecodeBudgetBytes);
 }
 
 QImage displayable(QImage image) {
@@ -88,7 +90,7 @@ QImage displayable(QImage image) {
 DecodedPicture read(QImageReader& reader, const QString& path, QSize bound) {
     const QSize stored = reader.size();
     const QImageIOHandler::Transformations orientation = reader.transformation();
-    if (!safeToDecode(reader, stored))
+    if (!safeToDecode(reader, path, stored))
         return failed(loadresult::OutOfMemory);
     const QSize wanted = decodeSizeFor(stored, orientation, bound);
     const bool reduced = stored.isValid() && wanted != stored;
@@ -120,6 +122,82 @@ QSize decodeSizeFor(QSize stored, QImageIOHandler::Transformations orientation, 
     return uprightSize(fitted, orientation);
 }
 
+qint64 jpegWholePictureBytes(QIODevice& device) {
+    const auto byteAt = [](const QByteArray& bytes, int i) {
+        return static_cast<quint8>(bytes[i]);
+    };
+    if (device.read(2) != QByteArrayLiteral("\xff\xd8"))
+        return 0;
+    struct Component {
+        int h, v;
+    };
+    QList<Component> components;
+    QSize size;
+    bool progressive = false;
+    bool scanPerColour = false;
+    // The frame and the first scan come within a few segments, after at most some metadata.
+    for (int segment = 0; segment < 1000; ++segment) {
+        char c = 0;
+        if (!device.getChar(&c))
+            break;
+        if (static_cast<quint8>(c) != 0xff)
+            continue; // not at a marker: the decoder will say what is wrong
+        while (device.getChar(&c) && static_cast<quint8>(c) == 0xff) {
+        }
+        const auto marker = static_cast<quint8>(c);
+        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8))
+            continue; // markers without a length
+        const QByteArray lengthBytes = device.read(2);
+        if (lengthBytes.size() != 2)
+            break;
+        const int length = (byteAt(lengthBytes, 0) << 8 | byteAt(lengthBytes, 1)) - 2;
+        const bool frame =
+            marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+        if (length < 0)
+            break;
+        if (!frame && marker != 0xda) {
+            if (device.skip(length) != length)
+                break;
+            continue;
+        }
+        const QByteArray body = device.read(length);
+        if (body.size() != length || body.isEmpty())
+            break;
+        if (marker == 0xda) {
+            scanPerColour = byteAt(body, 0) < components.size();
+            break;
+        }
+        const int count = length >= 6 ? byteAt(body, 5) : 0;
+        if (length < 6 + 3 * count)
+            break;
+        progressive = marker == 0xc2 || marker == 0xc6 || marker == 0xca || marker == 0xce;
+        size =
+            QSize(byteAt(body, 3) << 8 | byteAt(body, 4), byteAt(body, 1) << 8 | byteAt(body, 2));
+        components.clear();
+        for (int i = 0; i < count; ++i) {
+            const int sampling = byteAt(body, 7 + 3 * i);
+            components.append({std::max(1, sampling >> 4), std::max(1, sampling & 15)});
+        }
+    }
+    if (components.isEmpty() || !(progressive || scanPerColour))
+        return 0;
+    int hMost = 1, vMost = 1;
+    for (const Component& c : components) {
+        hMost = std::max(hMost, c.h);
+        vMost = std::max(vMost, c.v);
+    }
+    // Blocks of 8 x 8 coefficients of two bytes each, every colour at its own sampling,
+    // rounded up to whole units as the decoder lays them out.
+    const auto blocks = [](qint64 pixels, int factor, int most) {
+        const qint64 inBlocks = (pixels * factor + most * 8 - 1) / (most * 8);
+        return (inBlocks + factor - 1) / factor * factor;
+    };
+    qint64 bytes = 0;
+    for (const Component& c : components)
+        bytes += blocks(size.width(), c.h, hMost) * blocks(size.height(), c.v, vMost) * 128;
+    return bytes;
+}
+
 bool fitsMemory(QSize declared, int bytesPerPixel, qint64 limitBytes) {
     const qint64 bytes = qint64(declared.width()) * declared.height() * bytesPerPixel;
     return limitBytes <= 0 || bytes <= limitBytes;
@@ -128,6 +206,12 @@ bool fitsMemory(QSize declared, int bytesPerPixel, qint64 limitBytes) {
 DecodedPicture decodePicture(const QString& path, QSize bound) {
     if (const qint16 code = checkFile(path); code != loadresult::Ok)
         return failed(code);
+    // The readers' own check of every picture they allocate, within the same budget.
+    static const bool limited = [] {
+        QImageReader::setAllocationLimit(static_cast<int>(kDecodeBudgetBytes / (1024 * 1024)));
+        return true;
+    }();
+    Q_UNUSED(limited);
     try {
         QImageReader reader(path);
         reader.setAutoTransform(true);

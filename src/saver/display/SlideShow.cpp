@@ -89,9 +89,6 @@ void SlideShow::tick() {
     m_timer.stop();
     m_timer.setInterval(readSlideIntervalMs(m_store));
     showNextPicture();
-    if (!m_options.transitions && !m_options.preview) {
-        m_timer.start();
-    }
 }
 
 // The pause counts from the end of the transition; a preview stays on its one picture.
@@ -119,11 +116,21 @@ void SlideShow::showNextPicture() {
     slide.path = m_playList.current();
     slide.transition = m_options.transitions;
     slide.bandAreaReserved = readBandAreaReserved(m_store);
-    if (m_view.showSlide(slide) != 0 && m_playList.position >= 0) {
+    m_view.showSlide(slide, [this](qint16 loadResult) { slideShown(loadResult); });
+}
+
+// Without a transition no end of one arms the timer, so it is armed here: for the pause, or in
+// a preview to try another picture after one that failed.
+void SlideShow::slideShown(qint16 loadResult) {
+    const bool failed = loadResult != 0 && m_playList.position >= 0;
+    if (failed) {
         dropFailedPicture();
     }
     m_intActivityCount = 0;
     prepareNextPicture();
+    if (!m_options.transitions && (!m_options.preview || failed)) {
+        m_timer.start();
+    }
 }
 
 qsizetype SlideShow::nextPosition(bool randomOrder) {
@@ -136,8 +143,7 @@ qsizetype SlideShow::nextPosition(bool randomOrder) {
                : slides::PickRandomPicture(m_playList.count(), m_random);
 }
 
-// Gone for good: in order the show goes on from the top. Without a transition no end of one
-// re-arms the timer, so it is armed here.
+// Gone for good: in order the show goes on from the top.
 void SlideShow::dropFailedPicture() {
     m_playList.entries.removeAt(m_playList.position);
     m_playList.position = -1;
@@ -146,9 +152,6 @@ void SlideShow::dropFailedPicture() {
         SavePlayList(m_options.dataFolder, m_playList, kPlayListFile);
     } catch (const Failure&) {
         // The list in memory is right; the file is mended at the next failure.
-    }
-    if (!m_options.transitions) {
-        m_timer.start();
     }
 }
 

@@ -83,10 +83,13 @@ struct Slide {
 /// The picture view as the show sees it; the saver window gives it its ImageView.
 class SlideView {
 public:
+    /// Told when the slide is on show, with its load result (0: loaded).
+    using Shown = std::function<void(qint16 loadResult)>;
+
     virtual ~SlideView() = default;
-    /// Loads the slide's picture and puts it on show; answers the load result (0: loaded).
-    /// With a transition, the end of it comes later, as SlideShow::transitionEnded.
-    virtual qint16 showSlide(const Slide& slide) = 0;
+    /// Puts the slide's picture on show once it is decoded, the one before staying meanwhile,
+    /// then calls `shown`. With a transition, its end comes later, as SlideShow::transitionEnded.
+    virtual void showSlide(const Slide& slide, Shown shown) = 0;
     /// Starts decoding the picture due next while this one is on show.
     virtual void prepare(const QString& path) = 0;
 };
@@ -109,8 +112,8 @@ public:
 
     /// Arms the timer for the first picture, which comes soon after the window opens.
     void start();
-    /// One tick of the slide timer: the next picture, and the timer armed with the pause again
-    /// unless the end of a transition is to do it.
+    /// One tick of the slide timer: the next picture is asked of the view. Once it is on show,
+    /// the timer is armed with the pause again unless the end of a transition is to do it.
     void tick();
     /// The view has brought the last picture in.
     void transitionEnded();
@@ -121,6 +124,7 @@ public:
 
 private:
     void showNextPicture();
+    void slideShown(qint16 loadResult);
     qsizetype nextPosition(bool randomOrder);
     void dropFailedPicture();
     void prepareNextPicture();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "display/PictureLoader.h"
 #include "display/SlideShow.h"
 #include "storage/ListFiles.h"
 
@@ -40,6 +41,8 @@ public:
         /// The slide timer and the clock of the transitions (not owned); none: the real ones.
         SlideTimer* slideTimer = nullptr;
         TransitionClock* transitionClock = nullptr;
+        /// Decodes a picture on a worker thread; none: the real decoder.
+        PictureLoader::Decode decode;
     };
 
     /// Creates the window hidden and runs its whole opening; a failure in it ends in the
@@ -59,6 +62,8 @@ public:
     SoundRotation& soundRotation() const { return *m_rotation; }
     SlideShow& slideShow() const { return *m_show; }
     SlideTimer& tmr() const { return *m_tmr; }
+    /// Whether the picture of the last tick is still decoding (the one before stays on show).
+    bool pictureDue() const { return m_loader.waiting(); }
 
     QTimer tmrScroll;
 
@@ -78,8 +83,10 @@ private:
     void startSounds();
     void setUpBand();
     void placeBand();
-    qint16 showSlide(const Slide& slide) override;
+    void showSlide(const Slide& slide, Shown shown) override;
     void prepare(const QString& path) override;
+    QSize pictureArea(bool bandAreaReserved) const;
+    QSize decodeBound(QSize area) const;
     void showNewLine();
     void registerActivity();
     QSize screenSize() const;
@@ -94,6 +101,7 @@ private:
     ImageView* m_image = nullptr;
     QWidget* m_frame = nullptr;
     TickerLabel* m_label = nullptr;
+    PictureLoader m_loader;
     QtSlideTimer m_ownTimer;
     SlideTimer* m_tmr = nullptr;
     std::unique_ptr<SlideShow> m_show;

@@ -1,3 +1,4 @@
+#include "display/PictureLoader.h"
 #include "startup/ProgramWindows.h"
 #include "startup/Startup.h"
 #include "startup/TracedWindows.h"
@@ -7,6 +8,8 @@
 #include <QApplication>
 #include <QWindow>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -29,5 +32,11 @@ int main(int argc, char* argv[]) {
     // The program lives as long as a window of its mode is up.
     const auto windowsUp = QApplication::allWindows(); // a preview is a child of its host
     const bool anyShown = std::ranges::any_of(windowsUp, [](QWindow* w) { return w->isVisible(); });
-    return state.windowsOpen && anyShown ? QApplication::exec() : 0;
+    const int code = state.windowsOpen && anyShown ? QApplication::exec() : 0;
+    // A picture still decoding is of no use any more: the program ends without waiting for it.
+    if (vantrel::PictureLoader::decodesRunning() > 0) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
 }

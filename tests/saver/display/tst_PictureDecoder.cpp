@@ -1,3 +1,4 @@
+#include "HugePictures.h"
 #include "TestPictures.h"
 #include "display/LoadResult.h"
 #include "display/PictureDecoder.h"
@@ -17,37 +18,6 @@ Q_DECLARE_METATYPE(std::function<QByteArray()>)
 namespace {
 
 const QString kData = QStringLiteral(VANTREL_TEST_DATA);
-
-quint32 crc32(const QByteArray& bytes) {
-    quint32 crc = 0xffffffffu;
-    for (const char c : bytes) {
-        crc ^= static_cast<quint8>(c);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-QByteArray pngChunk(const char* type, const QByteArray& data) {
-    QByteArray body = QByteArray(type) + data;
-    QByteArray chunk(4, '\0');
-    qToBigEndian<quint32>(static_cast<quint32>(data.size()), chunk.data());
-    chunk += body;
-    QByteArray crc(4, '\0');
-    qToBigEndian<quint32>(crc32(body), crc.data());
-    return chunk + crc;
-}
-
-/// A PNG whose header declares a picture far too large to hold, with hardly any data.
-QByteArray hugePngHeader(quint32 width, quint32 height) {
-    QByteArray header(13, '\0');
-    qToBigEndian<quint32>(width, header.data());
-    qToBigEndian<quint32>(height, header.data() + 4);
-    header[8] = 8; // bit depth
-    header[9] = 6; // RGBA
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) +
-           pngChunk("IDAT", QByteArray::fromHex("789c030000000001")) + pngChunk("IEND", {});
-}
 
 /// Puts an EXIF block with one orientation tag right after the JPEG's start marker.
 QByteArray withOrientation(const QByteArray& jpeg, int orientation) {
@@ -257,6 +227,56 @@ private Q_SLOTS:
         const DecodedPicture picture = decodePicture(file, QSize(800, 600));
         QCOMPARE(int(picture.loadResult), code);
         QCOMPARE(picture.image.isNull(), code != 0);
+    }
+
+    // A small file that declares a huge picture is refused before the memory is taken, unless
+    // the decoder can read it reduced within the budget (a baseline JPEG).
+    void hugeDeclaredPictures_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("code");
+        for (const QString& kind : hugeKinds()) {
+            const bool reducible = kind == QLatin1String("baseline.jpg");
+            QTest::newRow(qPrintable(kind)) << kind << int(reducible ? 0 : loadresult::OutOfMemory);
+        }
+    }
+    void hugeDeclaredPictures() {
+        QFETCH(QString, kind);
+        QFETCH(int, code);
+        const QString file = path(kind);
+        QVERIFY(writeBytes(file, hugeDeclared(kind, QSize(20000, 20000))));
+        const DecodedPicture picture = decodePicture(file, QSize(800, 600));
+        QCOMPARE(int(picture.loadResult), code);
+        if (code == 0) {
+            QCOMPARE(picture.fullSize, QSize(20000, 20000));
+            QVERIFY(picture.image.width() <= 800 && picture.image.height() <= 600);
+        }
+    }
+
+    // What a JPEG decoder must hold whatever size it decodes to.
+    void jpegWholePictureBytes_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("expected");
+        const QByteArray progressive = hugeJpeg(QSize(64, 64), true);
+        // 4:2:0: 64 blocks of brightness and 16 of each colour, 128 bytes a block.
+        QTest::newRow("progressive 64 x 64") << progressive << qint64(96 * 128);
+        QTest::newRow("progressive 20000 x 20000")
+            << hugeJpeg(QSize(20000, 20000), true) << qint64(2500 * 2500 + 2 * 1250 * 1250) * 128;
+        QTest::newRow("baseline: one scan") << hugeJpeg(QSize(20000, 20000), false) << qint64(0);
+        const qsizetype sof = progressive.indexOf("\xff\xc2");
+        QTest::newRow("cut in its frame header") << progressive.left(sof + 6) << qint64(0);
+        QTest::newRow("no JPEG") << QByteArray("GIF89a....") << qint64(0);
+        QTest::newRow("nothing") << QByteArray() << qint64(0);
+        QByteArray colourScans = hugeJpeg(QSize(64, 64), false);
+        const qsizetype sos = colourScans.indexOf("\xff\xda");
+        colourScans[sos + 4] = 1; // the first scan holds one colour of three
+        QTest::newRow("a scan for each colour") << colourScans << qint64(96 * 128);
+    }
+    void jpegWholePictureBytes() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, expected);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QCOMPARE(vantrel::jpegWholePictureBytes(buffer), expected);
     }
 
     void emptyPathAndFolder() {

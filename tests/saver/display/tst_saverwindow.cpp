@@ -3,11 +3,15 @@
 #include "SaverFixture.h"
 #include "TestSupport.h"
 #include "display/ImageView.h"
+#include "display/PictureDecoder.h"
+#include "display/PictureLoader.h"
 #include "display/TickerLabel.h"
 #include "display/frmMainSS.h"
 #include "sound/SoundRotation.h"
 
 #include <QTest>
+#include <condition_variable>
+#include <mutex>
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -20,6 +24,7 @@ class TestSaverWindow : public QObject {
     int m_ended = 0;
     std::unique_ptr<HandSlideTimer> m_timer;
     HandClock m_clock;
+    frmMainSS* m_saver = nullptr; ///< the window that tick() waits for
 
     frmMainSS::Environment environment(const QString& commandLine) {
         return {.strCmdLine = commandLine,
@@ -29,15 +34,19 @@ class TestSaverWindow : public QObject {
                 .endProgram = [this] { ++m_ended; },
                 .hostedByLocker = false,
                 .slideTimer = m_timer.get(),
-                .transitionClock = &m_clock};
+                .transitionClock = &m_clock,
+                .decode = {}};
     }
     std::unique_ptr<frmMainSS> open(const QString& commandLine = QStringLiteral("/s")) {
-        return std::make_unique<frmMainSS>(environment(commandLine));
+        auto saver = std::make_unique<frmMainSS>(environment(commandLine));
+        m_saver = saver.get();
+        return saver;
     }
-    /// The slide timer's interval is up.
+    /// The slide timer's interval is up, and the picture it brings is on show.
     void tick() {
         QVERIFY(m_timer->isActive());
         m_timer->runOut();
+        QTRY_VERIFY(!m_saver->pictureDue());
     }
     void set(Setting setting, const QString& value) { m_fixture->store->write(setting, value); }
     QStringList threePictures() {
@@ -166,6 +175,53 @@ private Q_SLOTS:
         QCOMPARE(m_ended, 1);
     }
 
+    // The picture of a tick decodes on a worker: the one before stays meanwhile, and input ends
+    // the saver at once. The decode is left to run out, and its picture never comes.
+    void inputEndsTheSaverWhileAPictureDecodes() {
+        const QStringList pictures = threePictures();
+        m_fixture->playList(pictures);
+        set(Setting::TransEffect, QStringLiteral("1"));
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool hold = false;
+        frmMainSS::Environment slow = environment(QStringLiteral("/s"));
+        slow.decode = [&](const QString& path, QSize bound) {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return !hold; });
+            return decodePicture(path, bound);
+        };
+        auto saver = std::make_unique<frmMainSS>(slow);
+        m_saver = saver.get();
+        saver->show();
+        QVERIFY(QTest::qWaitForWindowExposed(saver.get()));
+        tick();
+        QCOMPARE(saver->imgSS()->ImageFile(), pictures[0]);
+        QTRY_COMPARE(PictureLoader::decodesRunning(), 0); // the next one, decoded ahead
+        {
+            const std::lock_guard lock(mutex);
+            hold = true;
+        }
+        m_timer->runOut();
+        QVERIFY(!saver->pictureDue()); // it was ready
+        QCOMPARE(saver->imgSS()->ImageFile(), pictures[1]);
+        m_timer->runOut();
+        QVERIFY(saver->pictureDue()); // this one is held
+        QVERIFY(!m_timer->isActive());
+        QCOMPARE(saver->imgSS()->ImageFile(), pictures[1]);
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(saver.get(), Qt::Key_A);
+        }
+        QCOMPARE(m_ended, 1);
+        {
+            const std::lock_guard lock(mutex);
+            hold = false;
+        }
+        changed.notify_all();
+        QTRY_COMPARE(PictureLoader::decodesRunning(), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(saver->imgSS()->ImageFile(), pictures[1]);
+    }
+
     void mouseOverTheBandDoesNotCount() {
         m_fixture->playList(threePictures());
         m_fixture->trivia("A fact.\r\n");
@@ -208,6 +264,7 @@ private Q_SLOTS:
         frmMainSS::Environment inLocker = environment(QStringLiteral("/s"));
         inLocker.hostedByLocker = true;
         frmMainSS saver(inLocker);
+        m_saver = &saver;
         saver.resize(300, 200);
         saver.show();
         tick();

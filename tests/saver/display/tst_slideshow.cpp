@@ -18,10 +18,16 @@ namespace {
 /// the empty path, do not load.
 class RecordingView final : public SlideView {
 public:
-    qint16 showSlide(const Slide& slide) override {
+    void showSlide(const Slide& slide, Shown shown) override {
         slides.append(slide);
         const bool loads = !slide.path.isEmpty() && !slide.path.contains(u"broken");
-        return loads ? loadresult::Ok : loadresult::FileNotFound;
+        if (holdBack) {
+            due = [shown, loads] {
+                shown(loads ? loadresult::Ok : loadresult::FileNotFound);
+            };
+            return;
+        }
+        shown(loads ? loadresult::Ok : loadresult::FileNotFound);
     }
     void prepare(const QString& path) override { prepared.append(path); }
 
@@ -29,6 +35,8 @@ public:
 
     QList<Slide> slides;
     QStringList prepared;
+    bool holdBack = false; ///< the picture decodes until `due` is called
+    std::function<void()> due;
 };
 
 const QStringList kThree{QStringLiteral("/p/a.png"), QStringLiteral("/p/b.png"),
@@ -221,6 +229,26 @@ private Q_SLOTS:
         }
         QVERIFY(m_show->input());
         QVERIFY(m_show->input()); // until the next picture, each one more ends it again
+    }
+
+    // The next picture decodes away from the window: until it is on show no pause counts, and
+    // input counts toward the picture still on show.
+    void theShowWaitsForThePictureWithoutHoldingUpInput() {
+        started(kThree, false);
+        tick();
+        m_view->holdBack = true;
+        tick();
+        QVERIFY(!m_timer->isActive());
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(!m_show->input());
+        }
+        m_view->due();
+        QVERIFY(m_timer->isActive());
+        QCOMPARE(m_timer->interval(), 2000);
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(!m_show->input()); // the new picture starts the count again
+        }
+        QVERIFY(m_show->input());
     }
 
     void previewShowsOneRandomPictureAndNeverEnds() {

@@ -1,0 +1,147 @@
+#include "display/PictureLoader.h"
+
+#include "display/LoadResult.h"
+
+#include <QMetaObject>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <utility>
+
+namespace vantrel {
+
+namespace {
+
+std::atomic<int> g_decodesRunning{0};
+
+} // namespace
+
+/// One picture to decode. The worker fills it in; only then does the loader read it.
+struct PictureLoader::Job {
+    QString path;
+    QSize bound;
+    std::mutex mutex;
+    std::condition_variable ready;
+    bool done = false;
+    DecodedPicture picture;
+
+    bool is(const QString& p, QSize b) const { return path == p && bound == b; }
+    bool isDone() {
+        const std::lock_guard lock(mutex);
+        return done;
+    }
+};
+
+/// Where workers hand their pictures in; emptied when the loader goes, so that a worker that
+/// ends later posts to no one.
+struct PictureLoader::Inbox {
+    std::mutex mutex;
+    PictureLoader* loader = nullptr;
+};
+
+PictureLoader::PictureLoader(Decode decode, QObject* parent)
+    : QObject(parent), m_decode(std::move(decode)), m_inbox(std::make_shared<Inbox>()) {
+    m_inbox->loader = this;
+}
+
+PictureLoader::~PictureLoader() {
+    const std::lock_guard lock(m_inbox->mutex);
+    m_inbox->loader = nullptr;
+}
+
+int PictureLoader::decodesRunning() {
+    return g_decodesRunning.load();
+}
+
+void PictureLoader::prepare(const QString& path, QSize bound) {
+    if ((m_ahead && m_ahead->is(path, bound)) || (m_wanted && m_wanted->is(path, bound))) {
+        return;
+    }
+    m_ahead = start(path, bound);
+}
+
+void PictureLoader::load(const QString& path, QSize bound, Done done) {
+    m_done = std::move(done);
+    if (m_ahead && m_ahead->is(path, bound)) {
+        m_wanted = std::exchange(m_ahead, {});
+    } else if (!m_wanted || !m_wanted->is(path, bound)) {
+        m_wanted = start(path, bound);
+    }
+    if (m_wanted->isDone()) {
+        answer();
+    }
+}
+
+DecodedPicture PictureLoader::take(const QString& path, QSize bound) {
+    const std::shared_ptr<Job> job = std::exchange(m_ahead, {});
+    if (!job || !job->is(path, bound)) {
+        return m_decode(path, bound);
+    }
+    std::unique_lock lock(job->mutex);
+    job->ready.wait(lock, [&job] { return job->done; });
+    return std::move(job->picture);
+}
+
+void PictureLoader::cancel() {
+    m_ahead.reset();
+    m_wanted.reset();
+    m_done = {};
+}
+
+bool PictureLoader::waiting() const {
+    return m_wanted != nullptr;
+}
+
+std::shared_ptr<PictureLoader::Job> PictureLoader::start(const QString& path, QSize bound) {
+    auto job = std::make_shared<Job>();
+    job->path = path;
+    job->bound = bound;
+    ++g_decodesRunning;
+    std::thread([decode = m_decode, job, inbox = m_inbox] {
+        DecodedPicture picture;
+        try {
+            picture = decode(job->path, job->bound);
+        } catch (const std::bad_alloc&) {
+            picture.loadResult = loadresult::OutOfMemory;
+        } catch (...) {
+            picture.loadResult = loadresult::ReadError;
+        }
+        {
+            const std::lock_guard lock(job->mutex);
+            job->picture = std::move(picture);
+            job->done = true;
+        }
+        job->ready.notify_all();
+        {
+            const std::lock_guard lock(inbox->mutex);
+            if (PictureLoader* loader = inbox->loader) {
+                QMetaObject::invokeMethod(
+                    loader, [loader, job] { loader->finished(job); }, Qt::QueuedConnection);
+            }
+        }
+        --g_decodesRunning;
+    }).detach();
+    return job;
+}
+
+void PictureLoader::finished(const std::shared_ptr<Job>& job) {
+    if (job == m_wanted) {
+        answer();
+    }
+}
+
+void PictureLoader::answer() {
+    const std::shared_ptr<Job> job = std::exchange(m_wanted, {});
+    DecodedPicture picture;
+    {
+        const std::lock_guard lock(job->mutex);
+        picture = std::move(job->picture);
+    }
+    if (const Done done = std::exchange(m_done, {})) {
+        done(job->path, std::move(picture));
+    }
+}
+
+} // namespace vantrel
