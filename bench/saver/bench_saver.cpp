@@ -120,6 +120,9 @@ int main(int argc, char* argv[]) {
     double after20 = 0;
     for (int i = 1; i <= 300; ++i) {
         saver.slideShow().tick();
+        while (saver.pictureDue()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
         saver.tmr().stop();
         QCoreApplication::processEvents();
         if (i == 20) {

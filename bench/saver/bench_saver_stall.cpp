@@ -44,7 +44,7 @@ int main(int argc, char* argv[]) {
     QImageWriter jpegWriter(jpeg, "jpeg");
     jpegWriter.setQuality(97);
     jpegWriter.setProgressiveScanWrite(true);
-    jpegWriter.write(photoLike(QSize(7000, 4600), 7));
+    jpegWriter.write(photoLike(QSize(7600, 5000), 7));
     const QString png = data + QStringLiteral("/large-40mp.png");
     QImageWriter pngWriter(png, "png");
     pngWriter.setCompression(1);

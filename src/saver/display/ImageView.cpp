@@ -42,7 +42,7 @@ ImageView::ImageView(QWidget* parent) : QWidget(parent) {
 ImageView::~ImageView() = default;
 
 void ImageView::setImageFile(const QString& path) {
-    showPicture(path, m_loader.take(path, decodeBound()));
+    showPicture(path, m_decoder.take(path, decodeBound()));
 }
 
 void ImageView::showPicture(const QString& path, DecodedPicture decoded) {
@@ -199,7 +199,7 @@ QImage ImageView::frameOnShow() const {
 }
 
 void ImageView::prepare(const QString& path) {
-    m_loader.prepare(path, decodeBound());
+    m_decoder.prepare(path, decodeBound());
 }
 
 void ImageView::keepPicture(const QString& path, DecodedPicture decoded) {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "display/BackgroundDecoder.h"
 #include "display/PictureDecoder.h"
-#include "display/PictureLoader.h"
 #include "display/Transition.h"
 #include "display/TransitionClock.h"
 
@@ -127,11 +127,11 @@ private:
     mutable QImage m_lastGood; ///< CurrentPicture, read again larger on demand
     mutable bool m_lastGoodReduced = false;
 
-    PictureLoader m_loader;   ///< decodes the picture due next ahead of its turn
-    QImage m_frame;           ///< the frame being brought in or on show
-    QImage m_outgoing;        ///< the frame being replaced, while a transition is due
-    QImage m_paintBuffer;     ///< effect frames on high-density screens
-    QImage m_outgoingPicture; ///< the picture it shows, to lay it out again at another size
+    BackgroundDecoder m_decoder; ///< decodes the picture due next ahead of its turn
+    QImage m_frame;              ///< the frame being brought in or on show
+    QImage m_outgoing;           ///< the frame being replaced, while a transition is due
+    QImage m_paintBuffer;        ///< effect frames on high-density screens
+    QImage m_outgoingPicture;    ///< the picture it shows, to lay it out again at another size
 
     Transition m_transition;
     bool m_pending = false;

@@ -34,7 +34,7 @@ void endAtOnce() {
 
 frmMainSS::frmMainSS(Environment environment, QWidget* parent)
     : QWidget(parent), m_env(std::move(environment)), m_random(programRandom()),
-      m_loader(m_env.decode ? m_env.decode : decodePicture),
+      m_decoder(m_env.decode ? m_env.decode : decodePicture),
       m_tmr(m_env.slideTimer ? m_env.slideTimer : &m_ownTimer) {
     if (!m_env.endProgram) {
         m_env.endProgram = endAtOnce;
@@ -176,24 +176,24 @@ const QScreen* frmMainSS::currentScreen() const {
 // The picture decodes on a worker; the one on show stays until it is there.
 void frmMainSS::showSlide(const Slide& slide, Shown shown) {
     const QSize area = pictureArea(slide.bandAreaReserved);
-    m_loader.load(slide.path, decodeBound(area),
-                  [this, slide, area, shown](const QString& path, DecodedPicture picture) {
-                      m_image->hide();
-                      m_image->setTransitionEffect(static_cast<qint16>(slide.effect));
-                      m_image->setTransitionParam1(slides::kTransitionSpeed);
-                      m_image->setTransitionParam2(0);
-                      m_image->setTransitionsEnabled(slide.transition);
-                      m_image->showPicture(path, std::move(picture));
-                      m_image->setGeometry(0, 0, area.width(), area.height());
-                      m_image->setDisplayMode(slides::kFitWholePicture);
-                      // With a transition, showing the view starts it.
-                      m_image->show();
-                      shown(m_image->LoadResult());
-                  });
+    m_decoder.load(slide.path, decodeBound(area),
+                   [this, slide, area, shown](const QString& path, DecodedPicture picture) {
+                       m_image->hide();
+                       m_image->setTransitionEffect(static_cast<qint16>(slide.effect));
+                       m_image->setTransitionParam1(slides::kTransitionSpeed);
+                       m_image->setTransitionParam2(0);
+                       m_image->setTransitionsEnabled(slide.transition);
+                       m_image->showPicture(path, std::move(picture));
+                       m_image->setGeometry(0, 0, area.width(), area.height());
+                       m_image->setDisplayMode(slides::kFitWholePicture);
+                       // With a transition, showing the view starts it.
+                       m_image->show();
+                       shown(m_image->LoadResult());
+                   });
 }
 
 void frmMainSS::prepare(const QString& path) {
-    m_loader.prepare(path, decodeBound(pictureArea(readBandAreaReserved(m_env.store))));
+    m_decoder.prepare(path, decodeBound(pictureArea(readBandAreaReserved(m_env.store))));
 }
 
 QSize frmMainSS::pictureArea(bool bandAreaReserved) const {
@@ -217,7 +217,7 @@ void frmMainSS::keyPressEvent(QKeyEvent* event) {
 }
 
 void frmMainSS::closeEvent(QCloseEvent* event) {
-    m_loader.cancel(); // a picture still decoding is left to its worker
+    m_decoder.cancel(); // a picture still decoding is left to its worker
     unsetCursor();
     while (QGuiApplication::overrideCursor()) {
         QGuiApplication::restoreOverrideCursor();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "display/PictureLoader.h"
+#include "display/BackgroundDecoder.h"
 #include "display/SlideShow.h"
 #include "storage/ListFiles.h"
 
@@ -42,7 +42,7 @@ public:
         SlideTimer* slideTimer = nullptr;
         TransitionClock* transitionClock = nullptr;
         /// Decodes a picture on a worker thread; none: the real decoder.
-        PictureLoader::Decode decode;
+        BackgroundDecoder::Decode decode = {};
     };
 
     /// Creates the window hidden and runs its whole opening; a failure in it ends in the
@@ -63,7 +63,7 @@ public:
     SlideShow& slideShow() const { return *m_show; }
     SlideTimer& tmr() const { return *m_tmr; }
     /// Whether the picture of the last tick is still decoding (the one before stays on show).
-    bool pictureDue() const { return m_loader.waiting(); }
+    bool pictureDue() const { return m_decoder.waiting(); }
 
     QTimer tmrScroll;
 
@@ -101,7 +101,7 @@ private:
     ImageView* m_image = nullptr;
     QWidget* m_frame = nullptr;
     TickerLabel* m_label = nullptr;
-    PictureLoader m_loader;
+    BackgroundDecoder m_decoder;
     QtSlideTimer m_ownTimer;
     SlideTimer* m_tmr = nullptr;
     std::unique_ptr<SlideShow> m_show;

@@ -1,4 +1,4 @@
-#include "display/PictureLoader.h"
+#include "display/BackgroundDecoder.h"
 #include "startup/ProgramWindows.h"
 #include "startup/Startup.h"
 #include "startup/TracedWindows.h"
@@ -34,7 +34,7 @@ int main(int argc, char* argv[]) {
     const bool anyShown = std::ranges::any_of(windowsUp, [](QWindow* w) { return w->isVisible(); });
     const int code = state.windowsOpen && anyShown ? QApplication::exec() : 0;
     // A picture still decoding is of no use any more: the program ends without waiting for it.
-    if (vantrel::PictureLoader::decodesRunning() > 0) {
+    if (vantrel::BackgroundDecoder::decodesRunning() > 0) {
         std::fflush(nullptr);
         std::_Exit(code);
     }

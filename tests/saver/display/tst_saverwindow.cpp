@@ -2,9 +2,9 @@
 #include "RecordingSoundDevice.h"
 #include "SaverFixture.h"
 #include "TestSupport.h"
+#include "display/BackgroundDecoder.h"
 #include "display/ImageView.h"
 #include "display/PictureDecoder.h"
-#include "display/PictureLoader.h"
 #include "display/TickerLabel.h"
 #include "display/frmMainSS.h"
 #include "sound/SoundRotation.h"
@@ -34,8 +34,7 @@ class TestSaverWindow : public QObject {
                 .endProgram = [this] { ++m_ended; },
                 .hostedByLocker = false,
                 .slideTimer = m_timer.get(),
-                .transitionClock = &m_clock,
-                .decode = {}};
+                .transitionClock = &m_clock};
     }
     std::unique_ptr<frmMainSS> open(const QString& commandLine = QStringLiteral("/s")) {
         auto saver = std::make_unique<frmMainSS>(environment(commandLine));
@@ -196,7 +195,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(saver.get()));
         tick();
         QCOMPARE(saver->imgSS()->ImageFile(), pictures[0]);
-        QTRY_COMPARE(PictureLoader::decodesRunning(), 0); // the next one, decoded ahead
+        QTRY_COMPARE(BackgroundDecoder::decodesRunning(), 0); // the next one, decoded ahead
         {
             const std::lock_guard lock(mutex);
             hold = true;
@@ -217,7 +216,7 @@ private Q_SLOTS:
             hold = false;
         }
         changed.notify_all();
-        QTRY_COMPARE(PictureLoader::decodesRunning(), 0);
+        QTRY_COMPARE(BackgroundDecoder::decodesRunning(), 0);
         QCoreApplication::processEvents();
         QCOMPARE(saver->imgSS()->ImageFile(), pictures[1]);
     }

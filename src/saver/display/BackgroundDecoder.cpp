@@ -1,4 +1,4 @@
-#include "display/PictureLoader.h"
+#include "display/BackgroundDecoder.h"
 
 #include "display/LoadResult.h"
 
@@ -19,7 +19,7 @@ std::atomic<int> g_decodesRunning{0};
 } // namespace
 
 /// One picture to decode. The worker fills it in; only then does the loader read it.
-struct PictureLoader::Job {
+struct BackgroundDecoder::Job {
     QString path;
     QSize bound;
     std::mutex mutex;
@@ -36,33 +36,33 @@ struct PictureLoader::Job {
 
 /// Where workers hand their pictures in; emptied when the loader goes, so that a worker that
 /// ends later posts to no one.
-struct PictureLoader::Inbox {
+struct BackgroundDecoder::Inbox {
     std::mutex mutex;
-    PictureLoader* loader = nullptr;
+    BackgroundDecoder* loader = nullptr;
 };
 
-PictureLoader::PictureLoader(Decode decode, QObject* parent)
+BackgroundDecoder::BackgroundDecoder(Decode decode, QObject* parent)
     : QObject(parent), m_decode(std::move(decode)), m_inbox(std::make_shared<Inbox>()) {
     m_inbox->loader = this;
 }
 
-PictureLoader::~PictureLoader() {
+BackgroundDecoder::~BackgroundDecoder() {
     const std::lock_guard lock(m_inbox->mutex);
     m_inbox->loader = nullptr;
 }
 
-int PictureLoader::decodesRunning() {
+int BackgroundDecoder::decodesRunning() {
     return g_decodesRunning.load();
 }
 
-void PictureLoader::prepare(const QString& path, QSize bound) {
+void BackgroundDecoder::prepare(const QString& path, QSize bound) {
     if ((m_ahead && m_ahead->is(path, bound)) || (m_wanted && m_wanted->is(path, bound))) {
         return;
     }
     m_ahead = start(path, bound);
 }
 
-void PictureLoader::load(const QString& path, QSize bound, Done done) {
+void BackgroundDecoder::load(const QString& path, QSize bound, Done done) {
     m_done = std::move(done);
     if (m_ahead && m_ahead->is(path, bound)) {
         m_wanted = std::exchange(m_ahead, {});
@@ -74,7 +74,7 @@ void PictureLoader::load(const QString& path, QSize bound, Done done) {
     }
 }
 
-DecodedPicture PictureLoader::take(const QString& path, QSize bound) {
+DecodedPicture BackgroundDecoder::take(const QString& path, QSize bound) {
     const std::shared_ptr<Job> job = std::exchange(m_ahead, {});
     if (!job || !job->is(path, bound)) {
         return m_decode(path, bound);
@@ -84,17 +84,17 @@ DecodedPicture PictureLoader::take(const QString& path, QSize bound) {
     return std::move(job->picture);
 }
 
-void PictureLoader::cancel() {
+void BackgroundDecoder::cancel() {
     m_ahead.reset();
     m_wanted.reset();
     m_done = {};
 }
 
-bool PictureLoader::waiting() const {
+bool BackgroundDecoder::waiting() const {
     return m_wanted != nullptr;
 }
 
-std::shared_ptr<PictureLoader::Job> PictureLoader::start(const QString& path, QSize bound) {
+std::shared_ptr<BackgroundDecoder::Job> BackgroundDecoder::start(const QString& path, QSize bound) {
     auto job = std::make_shared<Job>();
     job->path = path;
     job->bound = bound;
@@ -116,7 +116,7 @@ std::shared_ptr<PictureLoader::Job> PictureLoader::start(const QString& path, QS
         job->ready.notify_all();
         {
             const std::lock_guard lock(inbox->mutex);
-            if (PictureLoader* loader = inbox->loader) {
+            if (BackgroundDecoder* loader = inbox->loader) {
                 QMetaObject::invokeMethod(
                     loader, [loader, job] { loader->finished(job); }, Qt::QueuedConnection);
             }
@@ -126,13 +126,13 @@ std::shared_ptr<PictureLoader::Job> PictureLoader::start(const QString& path, QS
     return job;
 }
 
-void PictureLoader::finished(const std::shared_ptr<Job>& job) {
+void BackgroundDecoder::finished(const std::shared_ptr<Job>& job) {
     if (job == m_wanted) {
         answer();
     }
 }
 
-void PictureLoader::answer() {
+void BackgroundDecoder::answer() {
     const std::shared_ptr<Job> job = std::exchange(m_wanted, {});
     DecodedPicture picture;
     {

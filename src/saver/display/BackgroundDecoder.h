@@ -14,7 +14,7 @@ namespace vantrel {
 /// waits for one. A picture can be decoded ahead of its turn; when it is wanted, the answer comes
 /// back on the window's thread as soon as it is there. A decode nobody wants any more runs out on
 /// its worker and its picture is dropped there.
-class PictureLoader : public QObject {
+class BackgroundDecoder : public QObject {
     Q_OBJECT
 
 public:
@@ -22,8 +22,8 @@ public:
     using Done = std::function<void(const QString& path, DecodedPicture picture)>;
 
     /// `decode` runs on the workers; tests put in one they hold back.
-    explicit PictureLoader(Decode decode = decodePicture, QObject* parent = nullptr);
-    ~PictureLoader() override;
+    explicit BackgroundDecoder(Decode decode = decodePicture, QObject* parent = nullptr);
+    ~BackgroundDecoder() override;
 
     /// Starts decoding `path` for `bound` unless it is decoding or decoded already. It takes
     /// the place of an earlier picture decoded ahead.

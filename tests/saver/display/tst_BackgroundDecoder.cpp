@@ -1,5 +1,5 @@
+#include "display/BackgroundDecoder.h"
 #include "display/LoadResult.h"
-#include "display/PictureLoader.h"
 
 #include <QTest>
 #include <QThread>
@@ -17,7 +17,7 @@ class HeldDecoder {
 public:
     std::set<QString> held;
 
-    PictureLoader::Decode decode() {
+    BackgroundDecoder::Decode decode() {
         return [this](const QString& path, QSize) {
             std::unique_lock lock(m_mutex);
             ++m_started;
@@ -65,18 +65,18 @@ const QSize kBound(640, 480);
 
 } // namespace
 
-class TestPictureLoader : public QObject {
+class TestBackgroundDecoder : public QObject {
     Q_OBJECT
 
     std::unique_ptr<HeldDecoder> m_decoder;
     QList<Answer> m_answers;
 
-    PictureLoader::Done note() {
+    BackgroundDecoder::Done note() {
         return [this](const QString& path, DecodedPicture picture) {
             m_answers.append({path, picture.image.width(), QThread::currentThread()});
         };
     }
-    static void noDecodesLeft() { QTRY_COMPARE(PictureLoader::decodesRunning(), 0); }
+    static void noDecodesLeft() { QTRY_COMPARE(BackgroundDecoder::decodesRunning(), 0); }
 
 private Q_SLOTS:
     void init() {
@@ -86,7 +86,7 @@ private Q_SLOTS:
     void cleanup() { noDecodesLeft(); }
 
     void answersOnItsOwnThreadOnceDecodedOnAWorker() {
-        PictureLoader loader(m_decoder->decode());
+        BackgroundDecoder loader(m_decoder->decode());
         loader.load(QStringLiteral("/a.jpg"), kBound, note());
         QVERIFY(loader.waiting());
         QTRY_COMPARE(m_answers.size(), 1);
@@ -98,7 +98,7 @@ private Q_SLOTS:
     }
 
     void aPictureDecodedAheadIsAnsweredAtOnce() {
-        PictureLoader loader(m_decoder->decode());
+        BackgroundDecoder loader(m_decoder->decode());
         loader.prepare(QStringLiteral("/b.jpg"), kBound);
         loader.prepare(QStringLiteral("/b.jpg"), kBound); // already on its way
         noDecodesLeft();
@@ -108,7 +108,7 @@ private Q_SLOTS:
     }
 
     void anotherSizeDecodesAfresh() {
-        PictureLoader loader(m_decoder->decode());
+        BackgroundDecoder loader(m_decoder->decode());
         loader.prepare(QStringLiteral("/b.jpg"), kBound);
         noDecodesLeft();
         loader.load(QStringLiteral("/b.jpg"), QSize(320, 200), note());
@@ -119,7 +119,7 @@ private Q_SLOTS:
 
     // Nobody waits for a decode that is no longer wanted, and its picture never arrives.
     void anUnwantedDecodeIsNotWaitedFor() {
-        PictureLoader loader(m_decoder->decode());
+        BackgroundDecoder loader(m_decoder->decode());
         m_decoder->hold(QStringLiteral("/slow.jpg"));
         loader.prepare(QStringLiteral("/slow.jpg"), kBound);
         loader.load(QStringLiteral("/first.jpg"), kBound, note());
@@ -136,14 +136,14 @@ private Q_SLOTS:
     void cancelledOrGoneLoadersAreNeverAnswered() {
         m_decoder->hold(QStringLiteral("/slow.jpg"));
         {
-            PictureLoader loader(m_decoder->decode());
+            BackgroundDecoder loader(m_decoder->decode());
             loader.load(QStringLiteral("/slow.jpg"), kBound, note());
             loader.cancel();
             QVERIFY(!loader.waiting());
-            auto gone = std::make_unique<PictureLoader>(m_decoder->decode());
+            auto gone = std::make_unique<BackgroundDecoder>(m_decoder->decode());
             gone->load(QStringLiteral("/slow.jpg"), kBound, note());
             gone.reset(); // does not wait for its worker
-            QCOMPARE(PictureLoader::decodesRunning(), 2);
+            QCOMPARE(BackgroundDecoder::decodesRunning(), 2);
             m_decoder->release(QStringLiteral("/slow.jpg"));
             noDecodesLeft();
             QCoreApplication::processEvents();
@@ -154,7 +154,7 @@ private Q_SLOTS:
     // A caller that cannot go on without the picture takes the one decoded ahead, else decodes
     // it itself.
     void takeUsesThePictureDecodedAheadOnlyForItsOwnPath() {
-        PictureLoader loader(m_decoder->decode());
+        BackgroundDecoder loader(m_decoder->decode());
         loader.prepare(QStringLiteral("/ahead.jpg"), kBound);
         QCOMPARE(loader.take(QStringLiteral("/ahead.jpg"), kBound).image.width(), 10);
         QCOMPARE(m_decoder->started(), 1);
@@ -164,5 +164,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPictureLoader)
-#include "tst_PictureLoader.moc"
+QTEST_GUILESS_MAIN(TestBackgroundDecoder)
+#include "tst_BackgroundDecoder.moc"
