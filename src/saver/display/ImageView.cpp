@@ -117,22 +117,20 @@ void ImageView::advanceTransition() {
 
 void ImageView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    if (m_frame.size() != frameSize())
-        recompose(); // the screen's pixel ratio changed under us
     const bool scaled = frameSize() != size();
     if (!m_running) {
-        painter.drawImage(QRect(rect()), m_frame);
+        painter.drawImage(QRect(rect()), frame());
         return;
     }
     if (!scaled) {
-        m_transition.paint(painter, m_outgoing, m_frame, easedProgress(progress()));
+        m_transition.paint(painter, m_outgoing, frame(), easedProgress(progress()));
         return;
     }
     // On a high-density screen the effect works in device pixels, then goes up in one piece.
     if (m_paintBuffer.size() != frameSize())
         m_paintBuffer = QImage(frameSize(), QImage::Format_RGB32);
     QPainter buffer(&m_paintBuffer);
-    m_transition.paint(buffer, m_outgoing, m_frame, easedProgress(progress()));
+    m_transition.paint(buffer, m_outgoing, frame(), easedProgress(progress()));
     buffer.end();
     painter.drawImage(QRect(rect()), m_paintBuffer);
 }
@@ -191,11 +189,11 @@ double ImageView::progress() const {
 
 QImage ImageView::frameOnShow() const {
     if (!m_running)
-        return m_frame;
-    QImage frame(frameSize(), QImage::Format_RGB32);
-    QPainter painter(&frame);
-    m_transition.paint(painter, m_outgoing, m_frame, easedProgress(progress()));
-    return frame;
+        return frame();
+    QImage mid(frameSize(), QImage::Format_RGB32);
+    QPainter painter(&mid);
+    m_transition.paint(painter, m_outgoing, frame(), easedProgress(progress()));
+    return mid;
 }
 
 void ImageView::prepare(const QString& path) {
@@ -222,9 +220,21 @@ void ImageView::reloadLargerIfNeeded() {
         keepPicture(m_imageFile, decodePicture(m_imageFile, decodeBound()));
 }
 
+// Several changes often come together (picture, size, mode): the frame is laid out once, when
+// it is next needed.
 void ImageView::recompose() {
-    m_frame = size().isEmpty() ? QImage()
-                               : composeFrame(m_picture, frameSize(), m_backColor, m_displayMode);
+    m_frameStale = true;
+}
+
+const QImage& ImageView::frame() const {
+    // Also when the screen's pixel ratio changed under us.
+    if (m_frameStale || m_frame.size() != frameSize()) {
+        m_frame = size().isEmpty()
+                      ? QImage()
+                      : composeFrame(m_picture, frameSize(), m_backColor, m_displayMode);
+        m_frameStale = false;
+    }
+    return m_frame;
 }
 
 void ImageView::startTransition() {

@@ -107,6 +107,7 @@ private:
     void keepPicture(const QString& path, DecodedPicture decoded);
     void reloadLargerIfNeeded();
     void recompose();
+    const QImage& frame() const;
     void startTransition();
     void finishTransition(bool notify);
     void emitMouse(QMouseEvent* event, void (ImageView::*signal)(int, int, int, int));
@@ -128,10 +129,11 @@ private:
     mutable bool m_lastGoodReduced = false;
 
     BackgroundDecoder m_decoder; ///< decodes the picture due next ahead of its turn
-    QImage m_frame;              ///< the frame being brought in or on show
-    QImage m_outgoing;           ///< the frame being replaced, while a transition is due
-    QImage m_paintBuffer;        ///< effect frames on high-density screens
-    QImage m_outgoingPicture;    ///< the picture it shows, to lay it out again at another size
+    mutable QImage m_frame;      ///< the frame being brought in or on show, laid out on demand
+    mutable bool m_frameStale = true;
+    QImage m_outgoing;        ///< the frame being replaced, while a transition is due
+    QImage m_paintBuffer;     ///< effect frames on high-density screens
+    QImage m_outgoingPicture; ///< the picture it shows, to lay it out again at another size
 
     Transition m_transition;
     bool m_pending = false;

@@ -72,6 +72,11 @@ Transition::Transition(int effectNumber, QSize size)
         m_dissolve = painters::dissolveOrderFor(m_choice.variant, size);
 }
 
+void Transition::prepareFor(QSize size) {
+    for (int variant = 0; variant < 3; ++variant)
+        painters::dissolveOrderFor(variant, size);
+}
+
 void Transition::paint(QPainter& painter, const QImage& from, const QImage& to, double t) const {
     if (t <= 0.0 || from.size() != m_size || to.size() != m_size) {
         painter.drawImage(0, 0, t <= 0.0 ? from : to);
@@ -82,7 +87,15 @@ void Transition::paint(QPainter& painter, const QImage& from, const QImage& to, 
         return;
     }
     painter.save();
-    Stage stage{painter,  from, to, t, m_choice.variant, m_cells, m_dissolve, m_dissolveProgress,
+    static const DissolveOrder kNoDissolve;
+    Stage stage{painter,
+                from,
+                to,
+                t,
+                m_choice.variant,
+                m_cells,
+                m_dissolve ? *m_dissolve : kNoDissolve,
+                m_dissolveProgress,
                 m_scratch};
     paintFamily(stage, m_choice.family);
     painter.restore();

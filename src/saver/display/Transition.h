@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QSize>
+#include <memory>
 #include <vector>
 
 class QPainter;
@@ -37,6 +38,10 @@ public:
     Transition() = default;
     Transition(int effectNumber, QSize size);
 
+    /// Works out ahead, on any thread, what takes long to make an effect at `size` (the
+    /// dissolve orders), so that a transition made later finds it ready.
+    static void prepareFor(QSize size);
+
     const EffectChoice& choice() const { return m_choice; }
     QSize size() const { return m_size; }
 
@@ -48,7 +53,7 @@ private:
     EffectChoice m_choice;
     QSize m_size;
     CellOrder m_cells;
-    DissolveOrder m_dissolve;
+    std::shared_ptr<const DissolveOrder> m_dissolve;
     mutable DissolveProgress m_dissolveProgress;
     mutable QImage m_scratch;
 };

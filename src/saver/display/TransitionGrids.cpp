@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <mutex>
 #include <numeric>
 
 namespace vantrel::painters {
@@ -199,7 +200,9 @@ CellOrder cellOrderFor(const EffectChoice& choice, QSize size) {
     }
 }
 
-DissolveOrder dissolveOrderFor(int variant, QSize size) {
+namespace {
+
+DissolveOrder workOutDissolveOrder(int variant, QSize size) {
     // Random levels per block of grain x grain pixels, then the pixels sorted by level
     // (a counting sort) so each frame visits only the pixels it newly shows.
     const int grain = 1 << std::clamp(variant, 0, 2);
@@ -227,6 +230,34 @@ DissolveOrder dissolveOrderFor(int variant, QSize size) {
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x)
             order.pixels[next[levelAt(x, y)]++] = static_cast<quint32>(y * size.width() + x);
+    return order;
+}
+
+} // namespace
+
+std::shared_ptr<const DissolveOrder> dissolveOrderFor(int variant, QSize size) {
+    struct Kept {
+        int variant;
+        QSize size;
+        std::shared_ptr<const DissolveOrder> order;
+    };
+    // The three variants at one size: what a running show uses.
+    constexpr std::size_t kMostKept = 3;
+    static std::mutex mutex;
+    static std::vector<Kept> kept;
+    {
+        const std::lock_guard lock(mutex);
+        const auto found = std::find_if(kept.begin(), kept.end(), [&](const Kept& k) {
+            return k.variant == variant && k.size == size;
+        });
+        if (found != kept.end())
+            return found->order;
+    }
+    auto order = std::make_shared<const DissolveOrder>(workOutDissolveOrder(variant, size));
+    const std::lock_guard lock(mutex);
+    if (kept.size() == kMostKept)
+        kept.erase(kept.begin());
+    kept.push_back({variant, size, order});
     return order;
 }
 

@@ -5,6 +5,7 @@
 #include "display/Transition.h"
 
 #include <QPainter>
+#include <memory>
 
 namespace vantrel::painters {
 
@@ -58,7 +59,8 @@ void paintMosaic(Stage& s);
 /// The cell grid and order of the families that reveal cells one after another.
 CellOrder cellOrderFor(const EffectChoice& choice, QSize size);
 
-/// The order in which the dissolve variants show the pixels.
-DissolveOrder dissolveOrderFor(int variant, QSize size);
+/// The order in which the dissolve variants show the pixels. It takes a while to work out, so
+/// the last few are kept; safe on any thread.
+std::shared_ptr<const DissolveOrder> dissolveOrderFor(int variant, QSize size);
 
 } // namespace vantrel::painters
