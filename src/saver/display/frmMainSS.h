@@ -13,7 +13,7 @@ namespace vantrel {
 class ImageView;
 class Random;
 class SettingsStore;
-struct SaverStartSettings;
+struct SaverColours;
 class SoundRotation;
 class TickerLabel;
 class TransitionClock;
@@ -73,7 +73,7 @@ protected:
 
 private:
     void opening();
-    void setColours(const SaverStartSettings& settings);
+    void setColours(const SaverColours& colours);
     TextList readLists();
     void startSounds();
     void setUpBand();

@@ -414,8 +414,13 @@ private Q_SLOTS:
         QCOMPARE(p->panel->files()->fileName(0), one);
         QVERIFY(p->panel->fileView()->isVisible());
         clickRow(folders, 1);
-        QCOMPARE(p->panel->files()->rowCount(), 1);
-        QCOMPARE(p->panel->files()->fileName(0), two);
+        // An album offers every file; a sound folder only its sounds.
+        const QStringList beta =
+            isPictures() ? QStringList{QStringLiteral("readme.txt"), two} : QStringList{two};
+        QCOMPARE(p->panel->files()->rowCount(), beta.size());
+        for (qsizetype row = 0; row < beta.size(); ++row) {
+            QCOMPARE(p->panel->files()->fileName(row), beta[row]);
+        }
         QSignalSpy chosen(p->panel, &PlayListPanel::fileChosen);
         clickRow(p->panel->fileView(), 0);
         QVERIFY(!chosen.isEmpty());
