@@ -42,6 +42,10 @@ public:
     /// Gives a window of this program the window class that `findTopLevelWindow` looks for.
     virtual void setWindowClass(quintptr window, const QString& windowClass) = 0;
 
+    /// Marks a full-screen saver window, before it is first shown, as one that the desktop keeps
+    /// out of its task bar and pager: an ordinary window that will cover the screen.
+    virtual void markSaverWindow(quintptr window) = 0;
+
     /// Lets the user change the screen saver password; false when the system has no such
     /// service (the desktop's own locker owns the password here).
     virtual bool changeSaverPassword(qint32 parentWindow) {
@@ -57,6 +61,7 @@ public:
     int requestClose(const QString&) override { return 0; }
     std::optional<QSize> windowSize(quintptr) const override { return std::nullopt; }
     void setWindowClass(quintptr, const QString&) override {}
+    void markSaverWindow(quintptr) override {}
 };
 
 /// The platform of the running system: X11 when an X server answers, else the null platform.

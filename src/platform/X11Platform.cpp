@@ -159,4 +159,21 @@ void X11Platform::setWindowClass(quintptr window, const QString& wantedClass) {
     xcb_flush(m_connection);
 }
 
+// Before the first map the window's own properties say it: the window manager reads them as it
+// takes the window on. Qt adds its full-screen and stay-on-top states to the list when it shows
+// the window and keeps the ones it finds there.
+void X11Platform::markSaverWindow(quintptr window) {
+    const auto xWindow = static_cast<xcb_window_t>(window);
+    const xcb_atom_t states[] = {atom("_NET_WM_STATE_SKIP_TASKBAR"),
+                                 atom("_NET_WM_STATE_SKIP_PAGER")};
+    xcb_change_property(m_connection, XCB_PROP_MODE_APPEND, xWindow, atom("_NET_WM_STATE"),
+                        XCB_ATOM_ATOM, 32, std::size(states), states);
+    // There is no type of its own for a screen saver: it is a normal window in the full-screen
+    // state, which the window manager puts above the task bar and panels.
+    const xcb_atom_t type = atom("_NET_WM_WINDOW_TYPE_NORMAL");
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, xWindow, atom("_NET_WM_WINDOW_TYPE"),
+                        XCB_ATOM_ATOM, 32, 1, &type);
+    xcb_flush(m_connection);
+}
+
 } // namespace vantrel::platform

@@ -19,6 +19,7 @@ public:
     int requestClose(const QString& caption) override;
     std::optional<QSize> windowSize(quintptr window) const override;
     void setWindowClass(quintptr window, const QString& windowClass) override;
+    void markSaverWindow(quintptr window) override;
 
 private:
     X11Platform(xcb_connection_t* connection, quint32 root);

@@ -66,6 +66,45 @@ inline QByteArray noteMidi(int beats) {
     return midiHeader(0, 1, 480) + chunk("MTrk", track);
 }
 
+/// A General MIDI piece as loud as the format allows: eight channels of organ, brass, strings
+/// and distorted guitar at full channel volume and expression, each striking six-note chords at
+/// the greatest velocity, with crash cymbal and bass drum, one chord a beat for `beats` beats
+/// at 120 beats a minute.
+inline QByteArray loudMidi(int beats) {
+    QByteArray track = tempoEvent(0, 500000);
+    const int programs[] = {19, 61, 48, 30, 56, 81, 16, 62};
+    for (int channel = 0; channel < 8; ++channel) {
+        track += midiEvent(0, bytes({0xC0 | channel, programs[channel]}));
+        track += midiEvent(0, bytes({0xB0 | channel, 7, 127}));
+        track += midiEvent(0, bytes({0xB0 | channel, 11, 127}));
+    }
+    const int roots[] = {36, 41, 43};
+    for (int beat = 0; beat < beats; ++beat) {
+        const int root = roots[beat % 3];
+        for (int channel = 0; channel < 8; ++channel) {
+            for (int note = 0; note < 6; ++note) {
+                track += midiEvent(0, bytes({0x90 | channel, root + channel + 7 * note, 127}));
+            }
+        }
+        track += midiEvent(0, bytes({0x99, 49, 127})) + midiEvent(0, bytes({0x99, 36, 127}));
+        track += midiEvent(480, bytes({0xB0, 123, 0})); // all notes off, channel by channel
+        for (int channel = 1; channel < 8; ++channel) {
+            track += midiEvent(0, bytes({0xB0 | channel, 123, 0}));
+        }
+    }
+    return midiHeader(0, 1, 480) + chunk("MTrk", track + endOfTrack(0));
+}
+
+/// An ordinary General MIDI piece: a piano melody of eight notes at a moderate velocity and the
+/// default channel volume, a quarter of a second each.
+inline QByteArray melodyMidi() {
+    QByteArray track = tempoEvent(0, 500000) + midiEvent(0, bytes({0xC0, 0x00}));
+    for (int note : {60, 62, 64, 65, 67, 65, 64, 62}) {
+        track += midiEvent(0, bytes({0x90, note, 90})) + midiEvent(240, bytes({0x80, note, 0}));
+    }
+    return midiHeader(0, 1, 480) + chunk("MTrk", track + endOfTrack(0));
+}
+
 /// A mono 16-bit wave file of a sine (or of silence, at amplitude 0).
 inline QByteArray sineWav(int milliseconds, double frequency = 440, int amplitude = 8000,
                           int rate = 22050) {

@@ -165,7 +165,9 @@ void frmAbout::moveEmber() {
     Random& random = programRandom();
     const double r1 = random.draw();
     const double r2 = random.draw();
-    m_ember->move(emberPlace(r1, r2, size(), m_ember->size()));
+    // The range is the box's outer size, frame and title bar included, as it always was: near
+    // the bottom the picture may stand partly out of sight.
+    m_ember->move(emberPlace(r1, r2, frameGeometry().size(), m_ember->size()));
 }
 
 void frmAbout::keyPressEvent(QKeyEvent* event) {

@@ -82,25 +82,25 @@ void frmMainSS::opening() {
         setCursor(Qt::BlankCursor);
         setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     }
-    const SaverStartSettings settings = readSaverStartSettings(m_env.store);
-    setColours(settings);
+    // Each setting is read at its own step, so a bad one stops the opening only there.
+    setColours(readSaverColours(m_env.store));
     TextList playList = readLists();
-    if (!settings.muted && !m_preview && m_sounds.count() > 0) {
+    if (!readMuted(m_env.store) && !m_preview && m_sounds.count() > 0) {
         m_rotation->start(m_sounds, readRandomSounds(m_env.store));
     }
-    if (settings.quotesBandOn && m_trivia.count() > 0) {
+    if (readQuotesBandOn(m_env.store) && m_trivia.count() > 0) {
         setUpBand();
     }
-    m_image->setTransitionsEnabled(!settings.transitionsOff);
+    const bool transitionsOff = readTransitionsOff(m_env.store);
+    m_image->setTransitionsEnabled(!transitionsOff);
     m_show = std::make_unique<SlideShow>(
-        std::move(playList),
-        SlideShow::Options{m_env.strAppPath, m_preview, !settings.transitionsOff}, m_env.store,
-        m_random, *m_tmr, static_cast<SlideView&>(*this));
-    m_lngScrollSpeed = settings.scrollSpeed;
+        std::move(playList), SlideShow::Options{m_env.strAppPath, m_preview, !transitionsOff},
+        m_env.store, m_random, *m_tmr, static_cast<SlideView&>(*this));
+    m_lngScrollSpeed = readSaverScrollSpeed(m_env.store);
     m_show->start();
 }
 
-void frmMainSS::setColours(const SaverStartSettings& s) {
+void frmMainSS::setColours(const SaverColours& s) {
     QPalette window = palette();
     window.setColor(QPalette::Window, colourOf(s.backColor));
     setPalette(window);

@@ -14,7 +14,7 @@ namespace vantrel {
 class ImageView;
 class Random;
 class SettingsStore;
-struct SaverStartSettings;
+struct SaverColours;
 class SoundRotation;
 class TickerLabel;
 class TransitionClock;
@@ -78,7 +78,7 @@ protected:
 
 private:
     void opening();
-    void setColours(const SaverStartSettings& settings);
+    void setColours(const SaverColours& colours);
     TextList readLists();
     void startSounds();
     void setUpBand();

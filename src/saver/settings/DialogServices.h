@@ -20,6 +20,10 @@ struct DialogServices {
     std::function<void(QWidget* owner, int endpoint)> openWebPage;
     /// Opens the help page (F1).
     std::function<void(QWidget* owner)> showHelp;
+    /// Makes `owner` the window that asks for help; the first step of the dialog's load.
+    std::function<void(QWidget* owner)> setUpHelp;
+    /// Closes whatever help opened for the dialog; the last step of its close.
+    std::function<void()> closeHelp;
     /// Runs the full-screen saver for Preview: the splash, then the saver window, whose close
     /// ends the program.
     std::function<void()> runSaver;

@@ -263,30 +263,32 @@ void OptionsPage::connectStoring() {
     });
 }
 
-void OptionsPage::showColours(const DialogSettings& settings) {
+void OptionsPage::showColours(const DialogColours& colours) {
     const auto show = [](QLabel* swatch, const std::optional<StoredColour>& colour) {
         if (colour) {
             paintSwatch(swatch, colourOfRef(colour->value));
         }
     };
-    show(txtBackColor, settings.backColor);
-    show(txtTriviaBackColor, settings.triviaBackColor);
-    show(txtTriviaTextColor, settings.triviaTextColor);
+    show(txtBackColor, colours.backColor);
+    show(txtTriviaBackColor, colours.triviaBackColor);
+    show(txtTriviaTextColor, colours.triviaTextColor);
 }
 
-void OptionsPage::showOptions(const DialogSettings& settings) {
-    if (settings.scrollSpeed != scrFacts->value()) {
+void OptionsPage::showOptions() {
+    const SettingsStore& store = m_context.store;
+    const int speed = readDialogScrollSpeed(store);
+    if (speed != scrFacts->value()) {
         const QSignalBlocker quiet(scrFacts);
-        scrFacts->setValue(settings.scrollSpeed);
-        m_context.store.write(Setting::ScrollSpeed, QString::number(settings.scrollSpeed));
+        scrFacts->setValue(speed);
+        m_context.store.write(Setting::ScrollSpeed, QString::number(speed));
     }
-    txtPause->setText(settings.pause);
-    const std::optional<int> states[] = {settings.fullScreen, settings.transEffect, settings.mute,
-                                         settings.random, settings.randomSounds};
+    txtPause->setText(readDialogPause(store));
     // The load order of the check boxes: FULLSCREEN, RANDOM, RANDOM_SOUNDS, TRANS_EFFECT, MUTE.
+    // Each is read only once the one before it has been shown and stored again.
     for (const std::size_t i : {0u, 3u, 4u, 1u, 2u}) {
-        if (states[i] && checkState(*states[i]) != m_checks[i].box->checkState()) {
-            m_checks[i].box->setCheckState(checkState(*states[i]));
+        const std::optional<int> state = readCheckState(store, m_checks[i].key);
+        if (state && checkState(*state) != m_checks[i].box->checkState()) {
+            m_checks[i].box->setCheckState(checkState(*state));
             storeCheck(m_checks[i]);
         }
     }

@@ -13,7 +13,7 @@ class QStyle;
 
 namespace vantrel {
 
-struct DialogSettings;
+struct DialogColours;
 
 /// A push button whose caption wraps onto more lines when it is wider than the button.
 class WrappingButton : public QPushButton {
@@ -35,11 +35,11 @@ public:
     explicit OptionsPage(DialogContext& context, QWidget* parent = nullptr);
 
     /// Shows the colours read at load; a colour that was not read keeps the face colour.
-    void showColours(const DialogSettings& settings);
-    /// Shows the scroll speed, the pause and the check boxes read at load. A value that differs
-    /// from its control's initial state is stored again, as a change by the user would be; a
-    /// failure to store it is thrown to the load.
-    void showOptions(const DialogSettings& settings);
+    void showColours(const DialogColours& colours);
+    /// Reads and shows the scroll speed, the pause and the check boxes, one after another. A
+    /// value that differs from its control's initial state is stored again at once, as a change
+    /// by the user would be; a failure to read or store one is thrown to the load.
+    void showOptions();
 
     /// The colour a swatch shows.
     static QColor swatchColour(const QLabel* swatch);

@@ -1,10 +1,11 @@
 #include "settings/PlayList.h"
 
 #include "storage/Failure.h"
+#include "storage/Folders.h"
 
 #include <QDir>
-#include <QImageReader>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QUrl>
 #include <algorithm>
 
@@ -108,21 +109,26 @@ QStringList droppedFiles(const QMimeData& data) {
 }
 
 QStringList folderFileNames(const QString& folder, const QStringList& patterns) {
+    QStringList names;
+    try {
+        names = sortedFileNames(folder);
+    } catch (const Failure&) {
+        return {}; // the folder has gone, or may not be read: an empty list
+    }
+    if (patterns.isEmpty()) {
+        return names;
+    }
     // Patterns match without regard to case, as the file lists always have: "BELL.WAV" is a sound.
-    return QDir(folder).entryList(patterns, QDir::Files,
-                                  QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
-}
-
-QStringList pictureFilePatterns() {
-    static const QStringList patterns = [] {
-        QStringList found;
-        const QList<QByteArray> formats = QImageReader::supportedImageFormats();
-        for (const QByteArray& format : formats) {
-            found.append(QStringLiteral("*.") + QString::fromLatin1(format));
-        }
-        return found;
-    }();
-    return patterns;
+    QList<QRegularExpression> wanted;
+    for (const QString& pattern : patterns) {
+        wanted.append(QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive));
+    }
+    names.removeIf([&wanted](const QString& name) {
+        return std::none_of(wanted.begin(), wanted.end(), [&name](const QRegularExpression& re) {
+            return re.match(name).hasMatch();
+        });
+    });
+    return names;
 }
 
 QStringList soundFilePatterns() {

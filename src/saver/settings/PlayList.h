@@ -55,12 +55,12 @@ QList<std::pair<qsizetype, qsizetype>> rowRunsFromLast(QList<qsizetype> rows, qs
 /// which the list file would read back as two entries.
 QStringList droppedFiles(const QMimeData& data);
 
-/// The names of the files lying directly in `folder` that match one of `patterns` without
-/// regard to case, hidden files left out, sorted by name. Empty when the folder cannot be read.
-QStringList folderFileNames(const QString& folder, const QStringList& patterns);
+/// The names of the files lying directly in `folder`, as the storage lists them (hidden files
+/// left out, alphabetical regardless of case), so the file lists show what the saver's first
+/// run takes and in its order. With `patterns`, only the names matching one of them without
+/// regard to case. Empty when the folder cannot be read.
+QStringList folderFileNames(const QString& folder, const QStringList& patterns = {});
 
-/// The patterns of the picture files: the formats the picture view reads.
-QStringList pictureFilePatterns();
 /// The patterns of the sound files: what the player reads.
 QStringList soundFilePatterns();
 

@@ -56,7 +56,9 @@ PlayListPanelConfig playListPanelConfig(PlayListKind kind) {
     const bool pictures = kind == PlayListKind::Pictures;
     PlayListPanelConfig config;
     config.list = listPolicy(pictures);
-    config.filePatterns = pictures ? pictureFilePatterns() : soundFilePatterns();
+    // An album offers every file, whatever its name: a file that is no picture says so when
+    // it is clicked, as it does in the play list.
+    config.filePatterns = pictures ? QStringList() : soundFilePatterns();
     config.folderName = pictures ? QStringLiteral("albums") : QStringLiteral("sounds");
     config.folderListFont = pictures ? QStringLiteral("Arial") : QStringLiteral("MS Sans Serif");
     config.instructions =

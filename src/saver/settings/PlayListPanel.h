@@ -21,7 +21,7 @@ class PictureLabel;
 /// controls' names and places (in twips, relative to the page) and a few rules of their own.
 struct PlayListPanelConfig {
     PlayListPolicy list;
-    QStringList filePatterns; ///< the files the file list offers
+    QStringList filePatterns; ///< the files the file list offers; none: every file
     QString folderName;       ///< the folder of the data folder whose sub-folders are listed
     QString folderListFont;   ///< the family of the folder list's font
     QString instructions;     ///< the words above the lists

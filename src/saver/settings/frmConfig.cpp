@@ -160,6 +160,9 @@ void frmConfig::Load() {
 }
 
 void frmConfig::loadSteps() {
+    if (m_services.setUpHelp) {
+        m_services.setUpHelp(this);
+    }
     auto* help = new QShortcut(QKeySequence::HelpContents, this);
     connect(help, &QShortcut::activated, this, [this] {
         if (m_services.showHelp) {
@@ -169,14 +172,13 @@ void frmConfig::loadSteps() {
     QPalette face = palette();
     face.setColor(QPalette::Window, faceColour());
     setPalette(face);
-    const DialogSettings settings = readDialogSettings(m_store);
-    m_options->showColours(settings);
+    m_options->showColours(readDialogColours(m_store));
     placePages();
     ShowPicturesPage();
     makeFolders();
     passOver([this] { m_pictures->loadFolders(); });
     passOver([this] { m_sounds->loadFolders(); });
-    m_options->showOptions(settings);
+    m_options->showOptions();
     m_sounds->loadPlayList();
     m_pictures->loadPlayList();
     skipTypeMismatch([this] { restorePosition(); });
@@ -280,6 +282,9 @@ void frmConfig::closeEvent(QCloseEvent* event) {
     const bool normal =
         !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
     passOver([&] { SaveWindowPosition(m_store, kWindowName, geometry, normal); });
+    if (m_services.closeHelp) {
+        m_services.closeHelp();
+    }
     QWidget::closeEvent(event);
     m_services.endProgram();
 }

@@ -1,12 +1,14 @@
 #include "sound/SdlSoundDevice.h"
 
 #include "sound/MidiFile.h"
+#include "sound/PeakLimiter.h"
 #include "sound/PlayProgress.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <atomic>
 #include <chrono>
 #include <optional>
 
@@ -26,6 +28,43 @@ constexpr const char* kSoundFonts[] = {
     "/usr/share/sounds/sf3/default-GM.sf3",
     "/usr/share/sounds/sf2/default-GM.sf2",
 };
+
+// FluidSynth's output clips inside the synthesizer: the mixer sets its gain to 1.2 × the music
+// volume / 128, where a General MIDI piece with many loud voices passes full scale (up to 2 % of
+// its samples at full scale, at the mixer's full volume). So MIDI is rendered at an
+// eighth of that, with headroom for some 18 dB more, and raised again after the mixer by the
+// limiter, which holds the loud passages under full scale and lets ordinary pieces through as
+// loud as before, about as loud as a wave chime.
+constexpr int kMidiMusicVolume = MIX_MAX_VOLUME / 8;
+constexpr double kMidiMakeup = 8.0;
+constexpr int kMidiCeiling = 29490; // -0.9 dB: decoders and converters after us need a margin
+constexpr int kMidiReleaseFrames = kSampleRate / 5;
+
+/// What the audio thread needs to raise and limit MIDI; the device runs one sound at a time.
+struct MidiLevel {
+    std::atomic<bool> active{false};
+    bool wasActive = false; // audio thread only, like the limiter
+    PeakLimiter limiter{kMidiMakeup, kMidiCeiling, kMidiReleaseFrames};
+};
+
+MidiLevel& midiLevel() {
+    static MidiLevel level;
+    return level;
+}
+
+// Runs on the audio thread with the whole mix, in the format the device was opened with.
+void limitMidi(void*, Uint8* stream, int length) {
+    MidiLevel& level = midiLevel();
+    const bool active = level.active.load();
+    if (active && !level.wasActive) {
+        level.limiter.reset();
+    }
+    level.wasActive = active;
+    if (active) {
+        const auto frames = length / int(sizeof(qint16) * kChannels);
+        level.limiter.process(reinterpret_cast<qint16*>(stream), frames, kChannels);
+    }
+}
 
 qint64 steadyMilliseconds() {
     using namespace std::chrono;
@@ -76,6 +115,7 @@ std::unique_ptr<SdlSoundDevice> SdlSoundDevice::create(Clock clock) {
     if (!font.isEmpty()) {
         Mix_SetSoundFonts(font.constData());
     }
+    Mix_SetPostMix(limitMidi, nullptr);
     return std::unique_ptr<SdlSoundDevice>(new SdlSoundDevice(std::move(clock)));
 }
 
@@ -85,6 +125,7 @@ SdlSoundDevice::SdlSoundDevice(Clock clock)
 
 SdlSoundDevice::~SdlSoundDevice() {
     close();
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -122,7 +163,11 @@ DeviceResult SdlSoundDevice::play() {
     if (!m_sound) {
         return DeviceResult::NotOpen;
     }
+    // The volume counts from the next play on; a wave keeps its own level.
+    Mix_VolumeMusic(m_sound->isMidi ? kMidiMusicVolume : MIX_MAX_VOLUME);
+    midiLevel().active = m_sound->isMidi;
     if (Mix_PlayMusic(m_sound->music.get(), 0) != 0) {
+        midiLevel().active = false;
         return DeviceResult::CannotPlay;
     }
     m_sound->started = true;
@@ -152,6 +197,7 @@ DeviceResult SdlSoundDevice::close() {
         return DeviceResult::NotOpen;
     }
     Mix_HaltMusic();
+    midiLevel().active = false;
     m_sound.reset();
     return DeviceResult::Ok;
 }

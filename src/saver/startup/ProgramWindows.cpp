@@ -43,6 +43,9 @@ void ProgramWindows::createSaverWindow(const StartupState& state) {
         state.strCmdLine, state.strAppPath, m_store, firstRun, {}, state.lockerWindow != 0});
     m_saver->winId();
     m_platform.setWindowClass(m_saver->winId(), kSaverWindowClass);
+    if (!m_saver->blnPreview() && state.lockerWindow == 0) {
+        m_platform.markSaverWindow(m_saver->winId());
+    }
 }
 
 bool ProgramWindows::embedSaverWindow(qint32 host) {
@@ -95,13 +98,14 @@ void ProgramWindows::showSettingsDialog(const StartupState& state) {
     services.showHelp = [](QWidget*) {
         showHelp();
     };
+    services.setUpHelp = SetUpHelp;
+    services.closeHelp = CloseHelp;
     services.runSaver = [this, state] {
         runSaverForDialog(state);
     };
     // The dialog lives until the program ends; its close or its Preview's saver ends it.
     auto* dialog = new frmConfig(m_store, state.strAppPath, std::move(services));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    SetUpHelp(dialog);
     dialog->setPicturesPage(new PicturesPage(dialog->context(),
                                              PicturesServices{ShowPictureLoadError,
                                                               [](const QImage& picture) {

@@ -101,6 +101,7 @@ QStringList splitListLines(const QByteArray& contents, bool skipBlank) {
 void ReadPlayList(const QString& dataFolder, TextList& paths, const QString& fileName) {
     paths.clear();
     paths.entries = readListFile(dataFolder, fileName, true, kReadPlayList);
+    showNormalPointer();
 }
 
 void ReadPlayList(const QString& dataFolder, TextList& paths, const QString& fileName,

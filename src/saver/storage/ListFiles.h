@@ -29,7 +29,8 @@ QString listFilePath(const QString& dataFolder, const QString& fileName);
 
 /// Loads a list file into a play list, skipping blank lines. A missing file is created empty. A
 /// folder where the file cannot be opened or created throws Failure to the caller; a failure
-/// while reading ends in the "Read Play List" report.
+/// while reading ends in the "Read Play List" report. Once read, the mouse pointer is the normal
+/// arrow again.
 void ReadPlayList(const QString& dataFolder, TextList& paths, const QString& fileName);
 /// The same, and the display name of each entry appended to `display`.
 void ReadPlayList(const QString& dataFolder, TextList& paths, const QString& fileName,

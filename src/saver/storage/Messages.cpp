@@ -17,7 +17,8 @@ struct CatalogueEntry {
 
 const char* const kProgram = "Vantrel3";
 
-// The texts stand exactly as the user has always seen them.
+// The texts stand exactly as the user has always seen them, except where they named the system
+// they ran on: these name the desktop this build runs on.
 constexpr CatalogueEntry kCatalogue[] = {
     {MessageId::RemoveImages,
      "Are you sure you want to remove the selected images from your play list?", Buttons::YesNo,
@@ -32,12 +33,12 @@ constexpr CatalogueEntry kCatalogue[] = {
      Icon::Exclamation, nullptr},
     {MessageId::PauseNotNumber, "A numeric value between 2 and 60 must be entered", Buttons::Ok,
      Icon::None, kProgram},
-    {MessageId::WallpaperSaved, "Current picture has been saved as your Windows Wallpaper.",
+    {MessageId::WallpaperSaved, "Current picture has been saved as your desktop wallpaper.",
      Buttons::Ok, Icon::None, nullptr},
     {MessageId::PictureLoadFailed, "Error %1 With the photo %2.", Buttons::Ok, Icon::None, nullptr},
     {MessageId::CouldNotOpen,
      "Could not open %1.  Please make sure the file is there or there is a program to view .txt "
-     "and .htm files.  EX: Notepad or a Web Browser",
+     "and .htm files.  EX: a text editor or a Web Browser",
      Buttons::Ok, Icon::None, kProgram},
     {MessageId::BrowserNotFound, "Could not find associated Browser", Buttons::Ok,
      Icon::Exclamation, "Browser Not Found"},
@@ -85,6 +86,12 @@ Answer showMessage(const MessageBox& box) {
     }
     std::fprintf(stderr, "%s: %s\n", qPrintable(box.title), qPrintable(box.text));
     return box.buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
+}
+
+void showNormalPointer() {
+    if (g_sink) {
+        g_sink->normalPointer();
+    }
 }
 
 QString errorReportText(const QString& operation, const Failure& failure) {

@@ -49,6 +49,8 @@ class MessageSink {
 public:
     virtual ~MessageSink() = default;
     virtual Answer show(const MessageBox& box) = 0;
+    /// Sets the mouse pointer back to the normal arrow, whatever a step had set.
+    virtual void normalPointer() {}
 };
 
 /// Sets the sink that every message box goes through (not owned; nullptr for none).
@@ -57,6 +59,10 @@ void setMessageSink(MessageSink* sink);
 /// Shows a box modally and returns the button pressed. Without a sink the text goes to
 /// standard error and the answer is Ok, or No for a question.
 Answer showMessage(const MessageBox& box);
+
+/// Sets the program's mouse pointer back to the normal arrow (through the sink; without one
+/// there is no pointer).
+void showNormalPointer();
 
 /// The three lines of the error report for `failure` in `operation`.
 QString errorReportText(const QString& operation, const Failure& failure);

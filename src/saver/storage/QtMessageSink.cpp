@@ -20,4 +20,10 @@ Answer QtMessageSink::show(const MessageBox& box) {
     return pressed == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }
 
+void QtMessageSink::normalPointer() {
+    while (QApplication::overrideCursor()) {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
 } // namespace vantrel

@@ -22,8 +22,10 @@ double numberOrDefault(const SettingsStore& store, Setting setting) {
     }
 }
 
-constexpr double kShortestPause = 2;
-constexpr double kLongestPause = 60;
+// The slide timer's interval is at most 65535 ms; under a second it would keep spinning.
+constexpr double kShortestPause = 1;
+constexpr double kLongestPause = 65;
+constexpr double kDefaultPause = 2;
 
 } // namespace
 
@@ -31,26 +33,35 @@ int scrollSpeedFrom(qint32 stored) {
     return stored >= 1 && stored <= 20 ? stored : 5;
 }
 
-SaverStartSettings readSaverStartSettings(const SettingsStore& store) {
-    SaverStartSettings s;
-    s.backColor = readColour(store, Setting::BackColor);
-    s.triviaBackColor = readColour(store, Setting::TriviaBackColor);
-    s.triviaTextColor = readColour(store, Setting::TriviaTextColor);
-    s.muted = store.readForSaver(Setting::Mute) != QLatin1String("0");
-    s.quotesBandOn = store.readForSaver(Setting::FullScreen) == QLatin1String("1");
-    s.transitionsOff = toFloatingPoint(store.readForSaver(Setting::TransEffect)) == 1.0;
-    s.scrollSpeed = scrollSpeedFrom(toWholeNumber(store.readForSaver(Setting::ScrollSpeed), 32));
-    return s;
+SaverColours readSaverColours(const SettingsStore& store) {
+    return {readColour(store, Setting::BackColor), readColour(store, Setting::TriviaBackColor),
+            readColour(store, Setting::TriviaTextColor)};
+}
+
+bool readMuted(const SettingsStore& store) {
+    return store.readForSaver(Setting::Mute) != QLatin1String("0");
 }
 
 bool readRandomSounds(const SettingsStore& store) {
     return toWholeNumber(store.readForSaver(Setting::RandomSounds), 16) == 1;
 }
 
+bool readQuotesBandOn(const SettingsStore& store) {
+    return store.readForSaver(Setting::FullScreen) == QLatin1String("1");
+}
+
+bool readTransitionsOff(const SettingsStore& store) {
+    return toFloatingPoint(store.readForSaver(Setting::TransEffect)) == 1.0;
+}
+
+int readSaverScrollSpeed(const SettingsStore& store) {
+    return scrollSpeedFrom(toWholeNumber(store.readForSaver(Setting::ScrollSpeed), 32));
+}
+
 int readSlideIntervalMs(const SettingsStore& store) {
     double seconds = std::floor(numberOrDefault(store, Setting::Pause));
     if (seconds < kShortestPause || seconds > kLongestPause) {
-        seconds = kShortestPause; // only a hand-edited store gets here; the dialog allows 2 to 60
+        seconds = kDefaultPause; // only a hand-edited store gets here; the dialog allows 2 to 60
     }
     return static_cast<int>(seconds) * 1000;
 }
@@ -81,6 +92,13 @@ template <class Read> auto skipTypeMismatch(Read&& read) -> std::optional<declty
     }
 }
 
+std::optional<StoredColour> readDialogColour(const SettingsStore& store, Setting setting) {
+    return skipTypeMismatch(
+        [&] { return StoredColour{toWholeNumber(store.readForDialog(setting), 32)}; });
+}
+
+} // namespace
+
 std::optional<int> readCheckState(const SettingsStore& store, Setting setting) {
     const auto state =
         skipTypeMismatch([&] { return toWholeNumber(store.readForDialog(setting), 16); });
@@ -90,29 +108,20 @@ std::optional<int> readCheckState(const SettingsStore& store, Setting setting) {
     return state;
 }
 
-std::optional<StoredColour> readDialogColour(const SettingsStore& store, Setting setting) {
-    return skipTypeMismatch(
-        [&] { return StoredColour{toWholeNumber(store.readForDialog(setting), 32)}; });
+DialogColours readDialogColours(const SettingsStore& store) {
+    return {readDialogColour(store, Setting::BackColor),
+            readDialogColour(store, Setting::TriviaBackColor),
+            readDialogColour(store, Setting::TriviaTextColor)};
 }
 
-} // namespace
+int readDialogScrollSpeed(const SettingsStore& store) {
+    return scrollSpeedFrom(skipTypeMismatch([&] {
+                               return toWholeNumber(store.readForDialog(Setting::ScrollSpeed), 32);
+                           }).value_or(0));
+}
 
-DialogSettings readDialogSettings(const SettingsStore& store) {
-    DialogSettings s;
-    s.backColor = readDialogColour(store, Setting::BackColor);
-    s.triviaBackColor = readDialogColour(store, Setting::TriviaBackColor);
-    s.triviaTextColor = readDialogColour(store, Setting::TriviaTextColor);
-    s.scrollSpeed =
-        scrollSpeedFrom(skipTypeMismatch([&] {
-                            return toWholeNumber(store.readForDialog(Setting::ScrollSpeed), 32);
-                        }).value_or(0));
-    s.pause = store.readForDialog(Setting::Pause);
-    s.fullScreen = readCheckState(store, Setting::FullScreen);
-    s.random = readCheckState(store, Setting::Random);
-    s.randomSounds = readCheckState(store, Setting::RandomSounds);
-    s.transEffect = readCheckState(store, Setting::TransEffect);
-    s.mute = readCheckState(store, Setting::Mute);
-    return s;
+QString readDialogPause(const SettingsStore& store) {
+    return store.readForDialog(Setting::Pause);
 }
 
 } // namespace vantrel

@@ -12,28 +12,33 @@ struct StoredColour {
     int blue() const { return (value >> 16) & 0xff; }
 };
 
-/// What the saver reads once as it opens. A colour, the scroll speed, TRANS_EFFECT or (when
-/// sounds start) RANDOM_SOUNDS that is no number throws, for the saver's "SS Load" report.
-struct SaverStartSettings {
+/// The three colours the saver reads first as it opens. A text that is no number throws, for
+/// the saver's "SS Load" report.
+struct SaverColours {
     StoredColour backColor;
     StoredColour triviaBackColor;
     StoredColour triviaTextColor;
-    bool muted = false;          ///< MUTE is anything but "0"
-    bool quotesBandOn = true;    ///< FULLSCREEN is exactly "1"
-    bool transitionsOff = false; ///< TRANS_EFFECT is the number 1
-    int scrollSpeed = 5;         ///< 1 to 20; anything else gives 5
 };
 
-SaverStartSettings readSaverStartSettings(const SettingsStore& store);
+/// What the saver reads once as it opens, each at its own step of the opening and in this
+/// order, so that a failing read leaves the steps before it done. Those that read a number throw
+/// on a text that is no number, for the saver's "SS Load" report.
+SaverColours readSaverColours(const SettingsStore& store);
+bool readMuted(const SettingsStore& store); ///< MUTE is anything but "0"
 /// RANDOM_SOUNDS, read only when sounds start: true for the whole number 1.
 bool readRandomSounds(const SettingsStore& store);
+bool readQuotesBandOn(const SettingsStore& store);    ///< FULLSCREEN is exactly "1"
+bool readTransitionsOff(const SettingsStore& store);  ///< TRANS_EFFECT is the number 1
+int readSaverScrollSpeed(const SettingsStore& store); ///< 1 to 20; anything else gives 5
 
 /// The scroll speed a stored number stands for: 1 to 20 as it is, anything else 5.
 int scrollSpeedFrom(qint32 stored);
 
-/// What the saver re-reads while it runs. These never fail: a text that is no number, or a
-/// pause outside 2 to 60 seconds, counts as the reader's default.
-int readSlideIntervalMs(const SettingsStore& store);   ///< whole seconds of PAUSE × 1000
+/// What the saver re-reads while it runs. These never fail: a text that is no number counts as
+/// the reader's default.
+/// The whole seconds of PAUSE × 1000. The slide timer holds at most 65535 ms and a pause under
+/// a second would keep it spinning, so only 1 to 65 whole seconds are taken; anything else is 2.
+int readSlideIntervalMs(const SettingsStore& store);
 bool readRandomPictures(const SettingsStore& store);   ///< RANDOM is the number 1
 bool readBandAreaReserved(const SettingsStore& store); ///< FULLSCREEN is anything but "0"
 
@@ -41,22 +46,21 @@ bool readBandAreaReserved(const SettingsStore& store); ///< FULLSCREEN is anythi
 
 namespace vantrel {
 
-/// What the settings dialog reads as it loads. A step whose text is no number is skipped and its
-/// control keeps its initial state (empty here); any other failure, such as a number outside 16
-/// bits or a check box value other than 0, 1 or 2, throws, for the dialog's "Config Load" report.
-struct DialogSettings {
+/// What the settings dialog reads as it loads, each at its own step of the load, so that a
+/// failing read leaves the steps before it done. A read whose text is no number gives nothing and
+/// its control keeps its initial state; any other failure, such as a number outside 16 bits or a
+/// check box value other than 0, 1 or 2, throws, for the dialog's "Config Load" report.
+struct DialogColours {
     std::optional<StoredColour> backColor;
     std::optional<StoredColour> triviaBackColor;
     std::optional<StoredColour> triviaTextColor;
-    int scrollSpeed = 5;
-    QString pause;
-    std::optional<int> fullScreen; ///< check state 0, 1 or 2 (greyed)
-    std::optional<int> random;
-    std::optional<int> randomSounds;
-    std::optional<int> transEffect;
-    std::optional<int> mute;
 };
-
-DialogSettings readDialogSettings(const SettingsStore& store);
+DialogColours readDialogColours(const SettingsStore& store);
+/// ScrollSpeed: 1 to 20 as stored; 5 for anything else, a text that is no number included.
+int readDialogScrollSpeed(const SettingsStore& store);
+/// PAUSE as it stands.
+QString readDialogPause(const SettingsStore& store);
+/// A check box's state, 0, 1 or 2 (greyed).
+std::optional<int> readCheckState(const SettingsStore& store, Setting setting);
 
 } // namespace vantrel

@@ -132,22 +132,30 @@ private Q_SLOTS:
         QVERIFY(!labelNamed(box, QStringLiteral("imgEmber"))->isVisible());
     }
 
-    // Each tick draws r1 for the left edge, then r2 for the top, and keeps the picture inside.
+    // Each tick draws r1 for the left edge, then r2 for the top, over the box's outer size:
+    // frame and title bar count, as they always have.
     void ticksMoveThePictureWithinTheBox() {
         frmAbout box;
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        const QSize outer = box.frameGeometry().size();
+        QVERIFY(outer.width() > box.width() && outer.height() > box.height());
         const QLabel* ember = labelNamed(box, QStringLiteral("imgEmber"));
-        const QRect bounds = box.rect();
+        const QRect bounds({0, 0}, outer);
+        bool pastTheInside = false;
         QSet<int> lefts;
         for (int tick = 0; tick < 200; ++tick) {
             Random next = programRandom();
             const double r1 = next.draw();
             const double r2 = next.draw();
             box.moveEmber();
-            QCOMPARE(ember->pos(), emberPlace(r1, r2, box.size(), ember->size()));
+            QCOMPARE(ember->pos(), emberPlace(r1, r2, outer, ember->size()));
             QVERIFY(bounds.contains(ember->geometry()));
+            pastTheInside = pastTheInside || !box.rect().contains(ember->geometry());
             lefts.insert(ember->x());
         }
         QVERIFY(lefts.size() > 20);
+        QVERIFY(pastTheInside);
     }
 
     void placesSpanTheDesignRange() {

@@ -14,10 +14,13 @@ private Q_SLOTS:
     void showsTheVersion() {
         frmSplash splash;
         QCOMPARE(splash.versionCaption(), QStringLiteral("Version 3.4"));
+        // The supported-systems line names the systems this build runs on, and nothing else.
         const auto labels = splash.findChildren<QLabel*>();
-        QVERIFY(std::any_of(labels.begin(), labels.end(), [](QLabel* l) {
-            return l->text() == QStringLiteral("Windows 95/98/NT/ME/2000");
-        }));
+        QVERIFY(std::any_of(labels.begin(), labels.end(),
+                            [](QLabel* l) { return l->text() == QStringLiteral("Linux (X11)"); }));
+        for (const QLabel* l : labels) {
+            QVERIFY2(!l->text().contains(QLatin1String("Windows")), qPrintable(l->text()));
+        }
     }
 
     // Keys, clicks and the close request leave it up; only its own timer closes it.

@@ -52,8 +52,8 @@ private Q_SLOTS:
         QCOMPARE(m_setCalls, QStringList{file});
         QCOMPARE(messages.shown.size(), 1);
         QCOMPARE(messages.shown[0],
-                 (MessageBox{QStringLiteral("Current picture has been saved as your Windows "
-                                            "Wallpaper."),
+                 (MessageBox{QStringLiteral("Current picture has been saved as your desktop "
+                                            "wallpaper."),
                              QStringLiteral("VANTREL CONFIRMATION"), Buttons::Ok, Icon::None}));
 
         // A second export leaves one file, holding the second picture.
@@ -90,7 +90,7 @@ private Q_SLOTS:
         QCOMPARE(m_setCalls, QStringList{file});
         QCOMPARE(messages.shown.size(), 1);
         QCOMPARE(messages.shown[0].text,
-                 QStringLiteral("Current picture has been saved as your Windows Wallpaper."));
+                 QStringLiteral("Current picture has been saved as your desktop wallpaper."));
     }
 
     void firstRunExportMarksTheUserBeforeLoading() {

@@ -222,6 +222,10 @@ private Q_SLOTS:
                                   "sounds.txt", "vn.dll", "/s", "/c", "/p"}) {
             QVERIFY2(html.contains(QLatin1String(topic)), topic);
         }
+        // It speaks of this desktop, as the program does.
+        for (const char* other : {"Windows", "Notepad", "C:\\"}) {
+            QVERIFY2(!html.contains(QLatin1String(other)), other);
+        }
     }
 
     void helpOpensThroughTheDesktop() {

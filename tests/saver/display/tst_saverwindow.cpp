@@ -400,6 +400,43 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(m_fixture->data));
     }
 
+    // Each setting is read at its own step of the opening: a bad one ends the opening there, with
+    // the lists read, the first run done and the sound started only when they come before it.
+    void aBadSettingEndsTheOpeningAtItsOwnStep_data() {
+        QTest::addColumn<Setting>("setting");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("listsRead");
+        QTest::addColumn<bool>("soundStarted");
+        QTest::newRow("colour first") << Setting::TriviaTextColor << "white" << false << false;
+        QTest::newRow("sound order as sounds start")
+            << Setting::RandomSounds << "shuffle" << true << false;
+        QTest::newRow("transitions after the sounds")
+            << Setting::TransEffect << "yes" << true << true;
+        QTest::newRow("scroll speed last") << Setting::ScrollSpeed << "fast" << true << true;
+    }
+    void aBadSettingEndsTheOpeningAtItsOwnStep() {
+        QFETCH(Setting, setting);
+        QFETCH(QString, stored);
+        QFETCH(bool, listsRead);
+        QFETCH(bool, soundStarted);
+        SavePlayList(m_fixture->data, TextList{{QStringLiteral("/music/a.mid")}, -1}, kSoundsFile);
+        set(setting, stored);
+        bool firstRun = false;
+        frmMainSS::Environment env = environment(QStringLiteral("/s"));
+        env.firstRunPlayList = [&] {
+            firstRun = true;
+            return false;
+        };
+        RecordingMessages messages;
+        const QString report = reportOf(messages, [&] { frmMainSS saver(env); });
+        QVERIFY2(report.startsWith(QStringLiteral("Error occured in module: SS Load\r\n")),
+                 qPrintable(report));
+        QCOMPARE(firstRun, listsRead);
+        QCOMPARE(QFileInfo::exists(m_fixture->data + u'/' + kPlayListFile), listsRead);
+        QCOMPARE(QFileInfo::exists(m_fixture->data + u'/' + kTriviaFile), listsRead);
+        QCOMPARE(m_sound->commands.contains(QStringLiteral("open /music/a.mid")), soundStarted);
+    }
+
     void garbageInTheStoreEndsInTheOpeningReport() {
         set(Setting::TriviaTextColor, QStringLiteral("white"));
         RecordingMessages messages;

@@ -100,12 +100,19 @@ private Q_SLOTS:
         QVERIFY(p->page.imgPlayOrder()->isHidden() && p->page.imgPlayOrder1()->isHidden());
     }
 
-    void albumFilesShowOnlyPicturesOfTheClickedAlbum() {
+    // Every file of the album is offered; one that is no picture says so when clicked.
+    void albumFilesShowEveryFileOfTheClickedAlbum() {
         auto p = pageWith({});
         p->page.lstAlbums()->setCurrentRow(1);
         QCOMPARE(p->page.albumFiles()->folder(), m_data->file(QStringLiteral("albums/Summer")));
-        QCOMPARE(p->page.albumFiles()->rowCount(), 3); // readme.txt is not a picture
+        QCOMPARE(p->page.albumFiles()->rowCount(), 4);
         QCOMPARE(p->page.albumFiles()->fileName(2), QStringLiteral("pic0003.png"));
+        QCOMPARE(p->page.albumFiles()->fileName(3), QStringLiteral("readme.txt"));
+        clickRow(p->page.filAlbum(), 3);
+        QCOMPARE(p->loadErrors.size(), 1);
+        QVERIFY(p->loadErrors[0].code < 0);
+        QCOMPARE(p->loadErrors[0].path, m_data->file(QStringLiteral("albums/Summer/readme.txt")));
+        QVERIFY(p->paths().isEmpty());
     }
 
     void albumDeletedWhileTheDialogIsOpen() {
@@ -158,7 +165,7 @@ private Q_SLOTS:
         const QString broken = m_data->textFile(QStringLiteral("albums/Summer/zz broken.jpg"));
         p->page.lstAlbums()->setCurrentRow(0);
         p->page.lstAlbums()->setCurrentRow(1);
-        clickRow(p->page.filAlbum(), 3);
+        clickRow(p->page.filAlbum(), 4); // after readme.txt
         QCOMPARE(p->loadErrors.size(), 1);
         QVERIFY(p->loadErrors[0].code < 0);
         QCOMPARE(p->loadErrors[0].path, broken);

@@ -3,11 +3,13 @@
 // sets it up.
 #include "SoundTestFiles.h"
 #include "TestSupport.h"
+#include "desktop/Help.h"
 #include "settings/FolderFileModel.h"
 #include "settings/PlayList.h"
 #include "settings/PlayListConfigs.h"
 #include "settings/PlayListModel.h"
 #include "storage/Failure.h"
+#include "storage/Folders.h"
 
 #include <QTest>
 
@@ -198,8 +200,12 @@ private Q_SLOTS:
     void aFolderOffersItsOwnFilesOfItsKind_data() {
         addKinds();
         QTest::addColumn<QStringList>("offered");
+        // An album offers every file, whatever its name; a sound folder its sounds.
         QTest::newRow("pictures") << "pictures"
-                                  << QStringList{"a.png", "b.JPG", "C.jpeg", "d.gif", "e.bmp"};
+                                  << QStringList{"a.png",    "b.JPG", "C.jpeg", "d.gif",
+                                                 "e.bmp",    "f.wav", "g.MID",  "h.midi",
+                                                 "i.ogg",    "j.mp3", "k.flac", "noextension",
+                                                 "notes.txt"};
         QTest::newRow("sounds") << "sounds" << QStringList{"f.wav", "g.MID", "h.midi",
                                                            "i.ogg", "j.mp3", "k.flac"};
     }
@@ -224,6 +230,42 @@ private Q_SLOTS:
         QCOMPARE(files.filePath(0), data.path() + QStringLiteral("/Mixed/") + offered[0]);
         files.setFolder(data.path() + QStringLiteral("/Gone"));
         QCOMPARE(files.rowCount(), 0);
+    }
+
+    // The album file list and the saver's first run list an album alike: the same files in
+    // the same order, however the names are spelt.
+    void anAlbumListsAsTheFirstRunTakesIt() {
+        DataFolder data;
+        const char* names[] = {"été.jpg", "f.jpg",  "E.jpg",     "_b.jpg",    "10.jpg",
+                               "9.jpg",   "Zz.png", "apple.gif", "Ärger.jpg", "a b.txt"};
+        for (const char* name : names) {
+            data.make(QStringLiteral("Album/") + QString::fromUtf8(name));
+        }
+        const QString album = data.path() + QStringLiteral("/Album");
+        // A language whose dictionary order differs from the storage's: the order stays its.
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        FolderFileModel files(patternsOf(QStringLiteral("pictures")));
+        files.setFolder(album);
+        QStringList shown;
+        for (int row = 0; row < files.rowCount(); ++row) {
+            shown.append(files.fileName(row));
+        }
+        QLocale::setDefault(QLocale::system());
+        QCOMPARE(shown, sortedFileNames(album));
+        QCOMPARE(shown.size(), qsizetype(std::size(names)));
+    }
+
+    // The help page names every kind of sound that a sound folder offers.
+    void theHelpPageNamesTheSoundKindsOffered() {
+        QFile page(helpPagePath(QCoreApplication::applicationDirPath()));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(page.readAll());
+        for (const QString& pattern : soundFilePatterns()) {
+            const QString extension = pattern.mid(1); // "*.wav" names ".wav"
+            QVERIFY2(
+                html.contains(QStringLiteral("<code>") + extension + QStringLiteral("</code>")),
+                qPrintable(extension));
+        }
     }
 
     void aFileListDragCarriesFullPathsInListOrder() {

@@ -414,12 +414,18 @@ private Q_SLOTS:
         QCOMPARE(p->panel->files()->fileName(0), one);
         QVERIFY(p->panel->fileView()->isVisible());
         clickRow(folders, 1);
-        QCOMPARE(p->panel->files()->rowCount(), 1);
-        QCOMPARE(p->panel->files()->fileName(0), two);
+        // An album offers every file; a sound folder only its sounds.
+        const QStringList beta =
+            isPictures() ? QStringList{QStringLiteral("readme.txt"), two} : QStringList{two};
+        QCOMPARE(p->panel->files()->rowCount(), beta.size());
+        for (qsizetype row = 0; row < beta.size(); ++row) {
+            QCOMPARE(p->panel->files()->fileName(row), beta[row]);
+        }
         QSignalSpy chosen(p->panel, &PlayListPanel::fileChosen);
-        clickRow(p->panel->fileView(), 0);
+        const int last = int(beta.size() - 1);
+        clickRow(p->panel->fileView(), last);
         QVERIFY(!chosen.isEmpty());
-        QCOMPARE(chosen.last().at(0).value<qsizetype>(), qsizetype(0));
+        QCOMPARE(chosen.last().at(0).value<qsizetype>(), qsizetype(last));
         // What the file list drags joins the play list.
         std::unique_ptr<QMimeData> dragged(
             p->panel->files()->mimeData(p->panel->fileView()->selectionModel()->selectedRows()));

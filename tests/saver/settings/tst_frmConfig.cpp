@@ -414,6 +414,72 @@ private Q_SLOTS:
                  errorReportText(QStringLiteral("Config Load"), Failure(number)));
     }
 
+    // Each setting is read at its own step of the load: a bad one ends the load there, after the
+    // folders are made and the values before it are stored again, and before those after it.
+    void aBadSettingEndsTheLoadAtItsOwnStep_data() {
+        QTest::addColumn<Setting>("key");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("foldersMade");
+        QTest::addColumn<QString>("speedAfter");
+        QTest::addColumn<QString>("bandAfter");
+        QTest::newRow("colour at the swatches")
+            << Setting::TriviaBackColor << "1e12" << false << "<absent>"
+            << "<absent>";
+        QTest::newRow("speed after the folders")
+            << Setting::ScrollSpeed << "99999999999" << true << "99999999999"
+            << "<absent>";
+        QTest::newRow("second check box") << Setting::Random << "7" << true << "2"
+                                          << "1";
+        QTest::newRow("last check box") << Setting::Mute << "40000" << true << "2"
+                                        << "1";
+    }
+    void aBadSettingEndsTheLoadAtItsOwnStep() {
+        QFETCH(Setting, key);
+        QFETCH(QString, stored);
+        QFETCH(bool, foldersMade);
+        QFETCH(QString, speedAfter);
+        QFETCH(QString, bandAfter);
+        f().set(key, stored);
+        RecordingMessages messages;
+        auto d = f().dialog();
+        QVERIFY(reportOf(messages, [&] {
+                    d->Load();
+                }).startsWith(QStringLiteral("Error occured in module: Config Load\r\n")));
+        QCOMPARE(QFileInfo(f().data + QStringLiteral("/albums")).isDir(), foldersMade);
+        QCOMPARE(f().stored(Setting::ScrollSpeed), speedAfter);
+        QCOMPARE(f().stored(Setting::FullScreen), bandAfter);
+    }
+
+    void helpIsSetUpFirstAndClosedLast() {
+        QStringList steps;
+        const auto positionKept = [this] {
+            return f().store
+                           ->ReadSetting(QStringLiteral("VANTREL"), QStringLiteral("frmConfig"),
+                                         QStringLiteral("left"), {})
+                           .isEmpty()
+                       ? QStringLiteral("no position")
+                       : QStringLiteral("position kept");
+        };
+        DialogServices services = f().services();
+        services.setUpHelp = [&](QWidget* owner) {
+            steps << QStringLiteral("set up for ") + DialogFixture::name(owner) +
+                         QStringLiteral(", band ") + f().stored(Setting::FullScreen);
+        };
+        services.closeHelp = [&] {
+            steps << QStringLiteral("close, ") + positionKept() +
+                         QStringLiteral(", ended %1").arg(f().ended);
+        };
+        auto d = f().dialog(services);
+        d->Load();
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+        QCOMPARE(steps, QStringList{QStringLiteral("set up for frmConfig, band <absent>")});
+        d->close();
+        QCOMPARE(steps, (QStringList{QStringLiteral("set up for frmConfig, band <absent>"),
+                                     QStringLiteral("close, position kept, ended 0")}));
+        QCOMPARE(f().ended, 1);
+    }
+
     void aStoreThatCannotBeWrittenEndsTheLoad() {
         // A folder where the store's file should be: every write fails.
         QVERIFY(QDir().mkpath(f().storePath));

@@ -91,6 +91,26 @@ private Q_SLOTS:
         QTRY_COMPARE(screenPixel(screen.center()), QColor(Qt::green));
     }
 
+    // The full-screen saver asks the desktop for no task bar or pager entry, as a normal window
+    // in the full-screen state; Qt's own states on showing it do not wipe that out.
+    void theSaverWindowStaysOutOfTheTaskBar() {
+        m_fixture->playList({m_fixture->picture(QStringLiteral("a.png"), Qt::red)});
+        m_windows->createSaverWindow(state(QStringLiteral("/s")));
+        m_windows->showSaverWindow();
+        frmMainSS* saver = m_windows->saverWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(saver));
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"),
+                    {QStringLiteral("-id"), QString::number(saver->winId()),
+                     QStringLiteral("_NET_WM_STATE"), QStringLiteral("_NET_WM_WINDOW_TYPE")});
+        QVERIFY(xprop.waitForFinished(10000));
+        const QString said = QString::fromLatin1(xprop.readAllStandardOutput());
+        for (const char* mark : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
+                                 "_NET_WM_STATE_FULLSCREEN", "_NET_WM_WINDOW_TYPE_NORMAL"}) {
+            QVERIFY2(said.contains(QLatin1String(mark)), qPrintable(said));
+        }
+    }
+
     void bandShowsTheQuotesColoursAlongTheBottom() {
         m_fixture->playList({m_fixture->picture(QStringLiteral("a.png"), Qt::red, {300, 1000})});
         m_fixture->trivia("Light from the Sun takes about eight minutes to reach us.\r\n");

@@ -24,6 +24,7 @@ public:
         return 1;
     }
     void setWindowClass(quintptr, const QString&) override {}
+    void markSaverWindow(quintptr) override {}
     std::optional<QSize> windowSize(quintptr) const override { return std::nullopt; }
     bool changeSaverPassword(qint32 parent) override {
         passwordParents.append(parent);

@@ -1,10 +1,12 @@
 #include "TestSupport.h"
+#include "storage/ListFiles.h"
 #include "storage/Messages.h"
 #include "storage/QtMessageSink.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -77,7 +79,7 @@ private Q_SLOTS:
             << MessageId::PauseNotNumber << "A numeric value between 2 and 60 must be entered"
             << "Vantrel3" << false << false;
         QTest::newRow("wallpaper") << MessageId::WallpaperSaved
-                                   << "Current picture has been saved as your Windows Wallpaper."
+                                   << "Current picture has been saved as your desktop wallpaper."
                                    << common << false << false;
         QTest::newRow("browser") << MessageId::BrowserNotFound
                                  << "Could not find associated Browser"
@@ -111,8 +113,19 @@ private Q_SLOTS:
         const MessageBox open = message(MessageId::CouldNotOpen, {QStringLiteral("vn.htm")});
         QCOMPARE(open.text, QStringLiteral("Could not open vn.htm.  Please make sure the file is "
                                            "there or there is a program to view .txt and .htm "
-                                           "files.  EX: Notepad or a Web Browser"));
+                                           "files.  EX: a text editor or a Web Browser"));
         QCOMPARE(open.title, QStringLiteral("Vantrel3"));
+    }
+
+    // The program runs on Linux: no message names another system or its tools.
+    void noMessageNamesAnotherSystem() {
+        for (int id = 0; id <= int(MessageId::PasswordChangeFailed); ++id) {
+            const MessageBox box =
+                message(MessageId(id), {QStringLiteral("a"), QStringLiteral("b")});
+            for (const char* word : {"Windows", "Notepad"}) {
+                QVERIFY2(!box.text.contains(QLatin1String(word)), qPrintable(box.text));
+            }
+        }
     }
 
     void noSinkAnswersNoToQuestions() {
@@ -153,6 +166,22 @@ private Q_SLOTS:
         QCOMPARE(int(sink.show(box)), answer);
         QCOMPARE(seenTitle, box.title);
         QCOMPARE(seenIcon, icon);
+    }
+
+    // Reading a play list ends with the normal arrow, however many hourglasses were set before.
+    void readingAPlayListBringsBackTheNormalPointer() {
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        QtMessageSink sink;
+        setMessageSink(&sink);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        TextList paths;
+        TextList names;
+        ReadPlayList(data.path(), paths, kPlayListFile, names);
+        setMessageSink(nullptr);
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        QVERIFY(QFileInfo::exists(data.filePath(kPlayListFile)));
     }
 };
 

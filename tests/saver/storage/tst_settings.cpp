@@ -122,14 +122,14 @@ private Q_SLOTS:
 
     void emptyStoreGivesTheSaversDefaults() {
         SettingsStore store(iniPath());
-        const SaverStartSettings s = readSaverStartSettings(store);
+        const SaverColours s = readSaverColours(store);
         QCOMPARE(s.backColor.value, 0);
         QCOMPARE(s.triviaBackColor.value, 0);
         QCOMPARE(s.triviaTextColor.value, 16777215);
-        QVERIFY(!s.muted);
-        QVERIFY(s.quotesBandOn);
-        QVERIFY(!s.transitionsOff);
-        QCOMPARE(s.scrollSpeed, 5);
+        QVERIFY(!readMuted(store));
+        QVERIFY(readQuotesBandOn(store));
+        QVERIFY(!readTransitionsOff(store));
+        QCOMPARE(readSaverScrollSpeed(store), 5);
         QVERIFY(!readRandomSounds(store));
         QCOMPARE(readSlideIntervalMs(store), 2000);
         QVERIFY(!readRandomPictures(store));
@@ -168,12 +168,12 @@ private Q_SLOTS:
         QFETCH(int, expected);
         SettingsStore store(iniPath());
         store.write(setting, stored);
-        const SaverStartSettings s = readSaverStartSettings(store);
-        const QMap<QString, int> fields{{QStringLiteral("speed"), s.scrollSpeed},
-                                        {QStringLiteral("muted"), s.muted},
-                                        {QStringLiteral("band"), s.quotesBandOn},
-                                        {QStringLiteral("trans off"), s.transitionsOff},
-                                        {QStringLiteral("back"), s.backColor.value}};
+        const QMap<QString, int> fields{
+            {QStringLiteral("speed"), readSaverScrollSpeed(store)},
+            {QStringLiteral("muted"), readMuted(store)},
+            {QStringLiteral("band"), readQuotesBandOn(store)},
+            {QStringLiteral("trans off"), readTransitionsOff(store)},
+            {QStringLiteral("back"), readSaverColours(store).backColor.value}};
         QCOMPARE(fields.value(field), expected);
     }
 
@@ -197,7 +197,11 @@ private Q_SLOTS:
         store.write(setting, stored);
         RecordingMessages messages;
         const QString report = reportOf(messages, [&] {
-            underHandler(QStringLiteral("SS Load"), [&] { readSaverStartSettings(store); });
+            underHandler(QStringLiteral("SS Load"), [&] {
+                readSaverColours(store);
+                readTransitionsOff(store);
+                readSaverScrollSpeed(store);
+            });
         });
         QCOMPARE(report, QStringLiteral("Error occured in module: SS Load\r\nError Description: "
                                         "%1\r\nError Number: %2")
@@ -211,9 +215,16 @@ private Q_SLOTS:
         QTest::newRow("whole part") << "2.9" << 2000;
         QTest::newRow("ten") << "10" << 10000;
         QTest::newRow("sixty and a bit") << "60.9" << 60000;
+        // The pause is its whole seconds wherever the slide timer can hold them.
+        QTest::newRow("one second") << "1" << 1000;
+        QTest::newRow("one and a half") << "1.5" << 1000;
+        QTest::newRow("sixty-one") << "61" << 61000;
+        QTest::newRow("sixty-five and a bit") << "65.9" << 65000;
+        QTest::newRow("sixty-six is past the timer") << "66" << 2000;
         QTest::newRow("words") << "abc" << 2000;
         QTest::newRow("empty") << "" << 2000;
         QTest::newRow("zero would spin") << "0" << 2000;
+        QTest::newRow("under a second would spin") << "0.9" << 2000;
         QTest::newRow("negative") << "-5" << 2000;
         QTest::newRow("too long") << "100000000" << 2000;
     }
@@ -244,23 +255,22 @@ private Q_SLOTS:
         store.write(Setting::ScrollSpeed, QStringLiteral("quick"));
         store.write(Setting::Mute, QStringLiteral("yes"));
         store.write(Setting::Pause, QStringLiteral("abc"));
-        const DialogSettings s = readDialogSettings(store);
+        const DialogColours s = readDialogColours(store);
         QVERIFY(!s.backColor);
         QCOMPARE(s.triviaTextColor->value, 16777215);
-        QCOMPARE(s.scrollSpeed, 5);
-        QVERIFY(!s.mute);
-        QCOMPARE(s.pause, QStringLiteral("abc"));
-        QCOMPARE(s.fullScreen, 1);
+        QCOMPARE(readDialogScrollSpeed(store), 5);
+        QVERIFY(!readCheckState(store, Setting::Mute));
+        QCOMPARE(readDialogPause(store), QStringLiteral("abc"));
+        QCOMPARE(readCheckState(store, Setting::FullScreen), 1);
     }
 
     void dialogLoadOnAnEmptyStore() {
         SettingsStore store(iniPath());
-        const DialogSettings s = readDialogSettings(store);
-        QCOMPARE(s.scrollSpeed, 2);
-        QCOMPARE(s.pause, QStringLiteral("2"));
-        QCOMPARE(s.fullScreen, 1);
-        QCOMPARE(s.random, 0);
-        QCOMPARE(s.mute, 0);
+        QCOMPARE(readDialogScrollSpeed(store), 2);
+        QCOMPARE(readDialogPause(store), QStringLiteral("2"));
+        QCOMPARE(readCheckState(store, Setting::FullScreen), 1);
+        QCOMPARE(readCheckState(store, Setting::Random), 0);
+        QCOMPARE(readCheckState(store, Setting::Mute), 0);
     }
 
     void dialogLoadReportsOtherFailures_data() {
@@ -278,7 +288,8 @@ private Q_SLOTS:
         store.write(Setting::Random, stored);
         RecordingMessages messages;
         const QString report = reportOf(messages, [&] {
-            underHandler(QStringLiteral("Config Load"), [&] { readDialogSettings(store); });
+            underHandler(QStringLiteral("Config Load"),
+                         [&] { readCheckState(store, Setting::Random); });
         });
         QVERIFY2(report.startsWith(QStringLiteral("Error occured in module: Config Load\r\n")),
                  qPrintable(report));
