@@ -39,6 +39,13 @@ public:
         }
         m_changed.notify_all();
     }
+    void releaseAll() {
+        {
+            const std::lock_guard lock(m_mutex);
+            held.clear();
+        }
+        m_changed.notify_all();
+    }
     int started() {
         const std::lock_guard lock(m_mutex);
         return m_started;
@@ -83,12 +90,17 @@ private Q_SLOTS:
         m_answers.clear();
         m_decoder = std::make_unique<HeldDecoder>();
     }
-    void cleanup() { noDecodesLeft(); }
+    void cleanup() {
+        m_decoder->releaseAll(); // also after a failure, so no worker is left waiting
+        noDecodesLeft();
+    }
 
     void answersOnItsOwnThreadOnceDecodedOnAWorker() {
         BackgroundDecoder loader(m_decoder->decode());
+        m_decoder->hold(QStringLiteral("/a.jpg"));
         loader.load(QStringLiteral("/a.jpg"), kBound, note());
         QVERIFY(loader.waiting());
+        m_decoder->release(QStringLiteral("/a.jpg"));
         QTRY_COMPARE(m_answers.size(), 1);
         QCOMPARE(m_answers[0].path, QStringLiteral("/a.jpg"));
         QCOMPARE(m_answers[0].width, 6);
@@ -111,8 +123,10 @@ private Q_SLOTS:
         BackgroundDecoder loader(m_decoder->decode());
         loader.prepare(QStringLiteral("/b.jpg"), kBound);
         noDecodesLeft();
+        m_decoder->hold(QStringLiteral("/b.jpg"));
         loader.load(QStringLiteral("/b.jpg"), QSize(320, 200), note());
         QVERIFY(loader.waiting());
+        m_decoder->release(QStringLiteral("/b.jpg"));
         QTRY_COMPARE(m_answers.size(), 1);
         QCOMPARE(m_decoder->started(), 2);
     }
@@ -121,9 +135,11 @@ private Q_SLOTS:
     void anUnwantedDecodeIsNotWaitedFor() {
         BackgroundDecoder loader(m_decoder->decode());
         m_decoder->hold(QStringLiteral("/slow.jpg"));
+        m_decoder->hold(QStringLiteral("/first.jpg"));
         loader.prepare(QStringLiteral("/slow.jpg"), kBound);
         loader.load(QStringLiteral("/first.jpg"), kBound, note());
         loader.load(QStringLiteral("/second.jpg"), kBound, note()); // replaces the first
+        m_decoder->release(QStringLiteral("/first.jpg"));
         QTRY_COMPARE(m_answers.size(), 1);
         QCOMPARE(m_answers[0].path, QStringLiteral("/second.jpg"));
         loader.prepare(QStringLiteral("/other.jpg"), kBound); // the slow one is dropped

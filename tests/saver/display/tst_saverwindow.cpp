@@ -9,6 +9,7 @@
 #include "display/frmMainSS.h"
 #include "sound/SoundRotation.h"
 
+#include <QScopeGuard>
 #include <QTest>
 #include <condition_variable>
 #include <mutex>
@@ -183,6 +184,15 @@ private Q_SLOTS:
         std::mutex mutex;
         std::condition_variable changed;
         bool hold = false;
+        // Whatever happens below, the worker is let go before the locals it waits on are gone.
+        const auto letGo = qScopeGuard([&] {
+            {
+                const std::lock_guard lock(mutex);
+                hold = false;
+            }
+            changed.notify_all();
+            QTRY_COMPARE(BackgroundDecoder::decodesRunning(), 0);
+        });
         frmMainSS::Environment slow = environment(QStringLiteral("/s"));
         slow.decode = [&](const QString& path, QSize bound) {
             std::unique_lock lock(mutex);
