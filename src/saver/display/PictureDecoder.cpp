@@ -1,6 +1,7 @@
 #include "display/PictureDecoder.h"
 
 #include "display/LoadResult.h"
+#include "platform/FileNames.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -51,10 +52,10 @@ DecodedPicture failed(qint16 code) {
 qint16 checkFile(const QString& path) {
     if (path.isEmpty())
         return loadresult::FileNotFound;
-    const QFileInfo info(path);
-    if (!info.exists())
+    const platform::FileFacts facts = platform::fileFacts(path); // by the name's exact bytes
+    if (facts.kind == platform::FileKind::Missing)
         return loadresult::FileNotFound;
-    if (info.isDir() || !info.isReadable() || info.size() == 0)
+    if (facts.kind != platform::FileKind::Regular || facts.size == 0)
         return loadresult::ReadError;
     return loadresult::Ok;
 }
@@ -129,7 +130,12 @@ DecodedPicture decodePicture(const QString& path, QSize bound) {
     if (const qint16 code = checkFile(path); code != loadresult::Ok)
         return failed(code);
     try {
-        QImageReader reader(path);
+        // Opened by the name's exact bytes: QImageReader(path) would lose a name that is not
+        // valid UTF-8.
+        const std::unique_ptr<QFile> file = platform::openForReading(path);
+        if (!file)
+            return failed(loadresult::ReadError);
+        QImageReader reader(file.get());
         reader.setAutoTransform(true);
         reader.setDecideFormatFromContent(true);
         if (!reader.canRead())

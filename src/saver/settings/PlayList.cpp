@@ -1,7 +1,9 @@
 #include "settings/PlayList.h"
 
+#include "platform/FileNames.h"
 #include "storage/Failure.h"
 
+#include <QCollator>
 #include <QDir>
 #include <QImageReader>
 #include <QMimeData>
@@ -18,6 +20,13 @@ bool isEntry(const PlayList& list, qsizetype index) {
 
 bool fitsOnOneLine(const QString& path) {
     return !path.contains(u'\n') && !path.contains(u'\r');
+}
+
+/// The local path of a file address with its exact bytes: QUrl::toLocalFile would turn a name
+/// that is not valid UTF-8 into another one.
+QString localPathOf(const QUrl& url) {
+    const QByteArray encoded = url.path(QUrl::FullyEncoded).toLatin1();
+    return platform::fileNameFromBytes(QByteArray::fromPercentEncoding(encoded));
 }
 
 } // namespace
@@ -99,7 +108,7 @@ QStringList droppedFiles(const QMimeData& data) {
     const QList<QUrl> urls = data.urls();
     for (const QUrl& url : urls) {
         // A folder may come with a closing separator; without it the folder keeps its name.
-        const QString path = url.isLocalFile() ? QDir::cleanPath(url.toLocalFile()) : QString();
+        const QString path = url.isLocalFile() ? QDir::cleanPath(localPathOf(url)) : QString();
         if (!path.isEmpty() && fitsOnOneLine(path)) {
             files.append(path);
         }
@@ -107,10 +116,27 @@ QStringList droppedFiles(const QMimeData& data) {
     return files;
 }
 
+QUrl fileUrl(const QString& path) {
+    return QUrl::fromEncoded("file://" + platform::fileNameBytes(path).toPercentEncoding("/"));
+}
+
 QStringList folderFileNames(const QString& folder, const QStringList& patterns) {
     // Patterns match without regard to case, as the file lists always have: "BELL.WAV" is a sound.
-    return QDir(folder).entryList(patterns, QDir::Files,
-                                  QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+    // The names keep their exact bytes, which a QDir listing would not.
+    QStringList names;
+    for (const platform::FolderEntry& entry :
+         platform::folderEntries(folder).value_or(QList<platform::FolderEntry>())) {
+        if (entry.kind == platform::FileKind::Regular && !entry.name.startsWith(u'.') &&
+            QDir::match(patterns, entry.name)) {
+            names.append(entry.name);
+        }
+    }
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(names.begin(), names.end(), [&collator](const QString& a, const QString& b) {
+        return collator.compare(a, b) < 0;
+    });
+    return names;
 }
 
 QStringList pictureFilePatterns() {

@@ -103,9 +103,18 @@ QString SettingsStore::filePath() const {
     return m_settings->fileName();
 }
 
+Failure SettingsStore::storeFailure() const {
+    // The report names the file: the user has to find what stands in its place.
+    return Failure(failure::PathFileAccessError, failureDescription(failure::PathFileAccessError) +
+                                                     QStringLiteral(": ") + filePath());
+}
+
 QString SettingsStore::ReadSetting(const QString& application, const QString& section,
                                    const QString& key, const QString& defaultText) const {
     m_settings->sync(); // picks up another process's writes
+    if (m_settings->status() == QSettings::AccessError) {
+        throw storeFailure();
+    }
     const QVariant value = m_settings->value(keyPath(application, section, key));
     if (!value.isValid()) {
         return defaultText;
@@ -122,7 +131,7 @@ void SettingsStore::WriteSetting(const QString& application, const QString& sect
     m_settings->setValue(keyPath(application, section, key), text);
     m_settings->sync();
     if (m_settings->status() != QSettings::NoError) {
-        throw Failure(failure::PathFileAccessError);
+        throw storeFailure();
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 using namespace vantrel;
 using vantrel::test::RecordingMessages;
@@ -79,6 +80,27 @@ private Q_SLOTS:
         } catch (const Failure& f) {
             QCOMPARE(f.number(), failure::PathFileAccessError);
         }
+    }
+
+    // A folder in the store file's place: every read and write fails, and the failure names
+    // the file, so that the report tells the user what to look at.
+    void storeThatCannotBeReadIsNamedInTheFailure() {
+        QVERIFY(QDir().mkpath(iniPath()));
+        SettingsStore store(iniPath());
+        for (const auto& step : std::initializer_list<std::function<void()>>{
+                 [&] { store.readForSaver(Setting::BackColor); },
+                 [&] {
+                     store.write(Setting::Pause, QStringLiteral("5"));
+                 }}) {
+            try {
+                step();
+                QFAIL("a store that cannot be read must fail");
+            } catch (const Failure& f) {
+                QCOMPARE(f.number(), failure::PathFileAccessError);
+                QVERIFY2(f.description().endsWith(iniPath()), qPrintable(f.description()));
+            }
+        }
+        QCOMPARE(readSlideIntervalMs(store), 2000); // the running saver goes on with defaults
     }
 
     void wholeNumbers_data() {
