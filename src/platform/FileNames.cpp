@@ -55,6 +55,24 @@ FileKind kindOf(const struct stat& facts) {
 
 } // namespace
 
+QString readableFileName(const QString& name) {
+    QString readable = name;
+    for (QChar& c : readable) {
+        if (c.isSurrogate()) {
+            c = QChar::ReplacementCharacter;
+        }
+    }
+    // A valid pair stays a pair: only lone halves are replaced.
+    for (qsizetype i = 0; i + 1 < name.size(); ++i) {
+        if (name[i].isHighSurrogate() && name[i + 1].isLowSurrogate()) {
+            readable[i] = name[i];
+            readable[i + 1] = name[i + 1];
+            ++i;
+        }
+    }
+    return readable;
+}
+
 QString fileNameFromBytes(QByteArrayView bytes) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const qsizetype size = bytes.size();
@@ -216,6 +234,10 @@ int createBeside(const QByteArray& target, QByteArray& name) {
 
 ReplaceResult replaceFile(const QString& path, QByteArrayView contents) {
     const QByteArray target = fileNameBytes(path);
+    // A folder (or a device) in the file's place is not to be replaced: nothing is made.
+    if (struct stat old{}; ::stat(target.constData(), &old) == 0 && !S_ISREG(old.st_mode)) {
+        return {S_ISDIR(old.st_mode) ? EISDIR : EINVAL, false};
+    }
     QByteArray temporary;
     const int fd = createBeside(target, temporary);
     if (fd < 0) {

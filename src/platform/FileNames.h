@@ -21,6 +21,10 @@ QString fileNameFromBytes(QByteArrayView bytes);
 /// surrogate (which no file name can give) becomes U+FFFD.
 QByteArray fileNameBytes(const QString& name);
 
+/// The name with every character that stands for a byte outside UTF-8 (and any other lone
+/// surrogate) shown as U+FFFD: for matching and showing, never for opening.
+QString readableFileName(const QString& name);
+
 /// Whether `name` holds characters that stand for bytes outside UTF-8.
 bool holdsRawBytes(const QString& name);
 

@@ -138,20 +138,27 @@ private Q_SLOTS:
         QCOMPARE(folderEntries(dir.path())->size(), 1);
     }
 
-    void failedReplacementLeavesTheOldAndNoTemporaryFile() {
+    // A folder in the file's place is left as it is, and nothing is made beside it.
+    void whatCannotBeReplacedIsLeftAlone() {
         QTemporaryDir dir;
-        // A folder in the file's place: the new file is written, but cannot take its place.
         const QString target = dir.filePath(QStringLiteral("list.txt"));
         QVERIFY(QDir().mkpath(target + QStringLiteral("/inside")));
         const ReplaceResult result = replaceFile(target, "new");
-        QVERIFY(result.created);
-        QVERIFY(result.error != 0);
+        QVERIFY(!result.created);
+        QCOMPARE(result.error, EISDIR);
         QCOMPARE(fileFacts(target).kind, FileKind::Folder);
         QCOMPARE(folderEntries(dir.path())->size(), 1);
 
         const ReplaceResult nowhere = replaceFile(dir.filePath(QStringLiteral("no/such")), "x");
         QVERIFY(!nowhere.created);
         QCOMPARE(nowhere.error, ENOENT);
+    }
+
+    void readableNamesShowRawBytesAsReplacements() {
+        const QString name = fileNameFromBytes("a\xFF\xF0\x9F\x98\x80.wav");
+        QCOMPARE(readableFileName(name), QStringLiteral("a\uFFFD") +
+                                             QString::fromUcs4(U"\U0001F600", 1) +
+                                             QStringLiteral(".wav"));
     }
 };
 

@@ -127,7 +127,7 @@ QStringList folderFileNames(const QString& folder, const QStringList& patterns) 
     for (const platform::FolderEntry& entry :
          platform::folderEntries(folder).value_or(QList<platform::FolderEntry>())) {
         if (entry.kind == platform::FileKind::Regular && !entry.name.startsWith(u'.') &&
-            QDir::match(patterns, entry.name)) {
+            QDir::match(patterns, platform::readableFileName(entry.name))) {
             names.append(entry.name);
         }
     }

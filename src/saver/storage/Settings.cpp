@@ -3,6 +3,7 @@
 #include "storage/Failure.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSettings>
 #include <QStandardPaths>
@@ -112,7 +113,9 @@ Failure SettingsStore::storeFailure() const {
 QString SettingsStore::ReadSetting(const QString& application, const QString& section,
                                    const QString& key, const QString& defaultText) const {
     m_settings->sync(); // picks up another process's writes
-    if (m_settings->status() == QSettings::AccessError) {
+    // A missing file is an empty store; one that is there but cannot be read is a failure, or
+    // every setting would silently read as its default.
+    if (const QFileInfo file(filePath()); file.exists() && (!file.isFile() || !file.isReadable())) {
         throw storeFailure();
     }
     const QVariant value = m_settings->value(keyPath(application, section, key));

@@ -321,10 +321,12 @@ private Q_SLOTS:
             SavePlayList(folder(), list, fileName);
             QCOMPARE(contentsOf(file(fileName)), bytes);
         }
-        TextList sounds;
-        ReadSounds(folder(), sounds);
-        QCOMPARE(sounds.entries[0],
-                 QStringLiteral("/p/") + platform::fileNameFromBytes(test::kRawName));
+        if (fileName == kSoundsFile) {
+            TextList sounds;
+            ReadSounds(folder(), sounds);
+            QCOMPARE(sounds.entries[0],
+                     QStringLiteral("/p/") + platform::fileNameFromBytes(test::kRawName));
+        }
     }
 
     // A real file system with no room left (a tmpfs of a few pages): the rewrite ends in its

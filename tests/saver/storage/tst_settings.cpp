@@ -85,8 +85,9 @@ private Q_SLOTS:
     // A folder in the store file's place: every read and write fails, and the failure names
     // the file, so that the report tells the user what to look at.
     void storeThatCannotBeReadIsNamedInTheFailure() {
-        QVERIFY(QDir().mkpath(iniPath()));
-        SettingsStore store(iniPath());
+        const QString path = m_dir.filePath(QStringLiteral("folder.ini"));
+        QVERIFY(QDir().mkpath(path));
+        SettingsStore store(path);
         for (const auto& step : std::initializer_list<std::function<void()>>{
                  [&] { store.readForSaver(Setting::BackColor); },
                  [&] {
@@ -97,7 +98,7 @@ private Q_SLOTS:
                 QFAIL("a store that cannot be read must fail");
             } catch (const Failure& f) {
                 QCOMPARE(f.number(), failure::PathFileAccessError);
-                QVERIFY2(f.description().endsWith(iniPath()), qPrintable(f.description()));
+                QVERIFY2(f.description().endsWith(path), qPrintable(f.description()));
             }
         }
         QCOMPARE(readSlideIntervalMs(store), 2000); // the running saver goes on with defaults
