@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace vantrel::platform {
@@ -190,6 +191,16 @@ std::optional<QList<FolderEntry>> folderEntries(const QString& folder, int* erro
         return std::nullopt;
     }
     return entries;
+}
+
+bool noRoomLeft(const QString& folder) {
+    struct statvfs facts {};
+    if (::statvfs(fileNameBytes(folder).constData(), &facts) != 0) {
+        return false;
+    }
+    // The superuser may write into the blocks kept in reserve; everyone else may not.
+    const auto blocks = ::geteuid() == 0 ? facts.f_bfree : facts.f_bavail;
+    return blocks == 0;
 }
 
 namespace {

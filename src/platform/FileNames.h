@@ -50,6 +50,10 @@ struct FolderEntry {
 };
 std::optional<QList<FolderEntry>> folderEntries(const QString& folder, int* error = nullptr);
 
+/// Whether the file system that holds `folder` has no room left for another byte: what a
+/// writer that does not tell the system's error (QSettings, for one) ran into, most likely.
+bool noRoomLeft(const QString& folder);
+
 /// How a replacement of a file's contents ended: `error` is 0 or the system's error number, and
 /// `created` tells whether the new file could be made at all.
 struct ReplaceResult {

@@ -1,5 +1,6 @@
 #include "storage/Settings.h"
 
+#include "platform/FileNames.h"
 #include "storage/Failure.h"
 
 #include <QDir>
@@ -134,6 +135,9 @@ void SettingsStore::WriteSetting(const QString& application, const QString& sect
     m_settings->setValue(keyPath(application, section, key), text);
     m_settings->sync();
     if (m_settings->status() != QSettings::NoError) {
+        if (platform::noRoomLeft(QFileInfo(filePath()).absolutePath())) {
+            throw Failure(failure::DiskFull);
+        }
         throw storeFailure();
     }
 }

@@ -82,7 +82,8 @@ public:
     /// (a folder in its place, say).
     QString ReadSetting(const QString& application, const QString& section, const QString& key,
                         const QString& defaultText) const;
-    /// Throws Failure 75, naming the file, when the value could not be written to disk.
+    /// Throws Failure 61 when the value could not be written for want of room on the disk, and
+    /// Failure 75, naming the file, when it could not be written for another reason.
     void WriteSetting(const QString& application, const QString& section, const QString& key,
                       const QString& text);
 
