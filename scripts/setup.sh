@@ -8,6 +8,7 @@ packages=(
     libsdl2-mixer-dev timgm6mb-soundfont
     xvfb xauth x11-utils xdotool xscreensaver libglib2.0-bin
     libjpeg-turbo-progs imagemagick sox
+    clang libclang-rt-dev
 )
 missing=()
 for package in "${packages[@]}"; do

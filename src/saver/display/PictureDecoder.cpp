@@ -1,6 +1,7 @@
 #include "display/PictureDecoder.h"
 
 #include "display/LoadResult.h"
+#include "platform/FileNames.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -51,10 +52,10 @@ DecodedPicture failed(qint16 code) {
 qint16 checkFile(const QString& path) {
     if (path.isEmpty())
         return loadresult::FileNotFound;
-    const QFileInfo info(path);
-    if (!info.exists())
+    const platform::FileFacts facts = platform::fileFacts(path); // by the name's exact bytes
+    if (facts.kind == platform::FileKind::Missing)
         return loadresult::FileNotFound;
-    if (info.isDir() || !info.isReadable() || info.size() == 0)
+    if (facts.kind != platform::FileKind::Regular || facts.size == 0)
         return loadresult::ReadError;
     return loadresult::Ok;
 }
@@ -73,8 +74,8 @@ bool safeToDecode(const QImageReader& reader, const QString& path, QSize declare
     if (static_cast<qint64>(declared.width()) * declared.height() > kMaxDeclaredPixels)
         return false;
     if (reader.format() == "jpeg") {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) && jpegWholePictureBytes(file) <= kDecodeBudgetBytes;
+        const std::unique_ptr<QFile> file = platform::openForReading(path);
+        return file && jpegWholePictureBytes(*file) <= kDecodeBudgetBytes;
     }
     return fitsMemory(declared, bytesPerPixel(reader.imageFormat()), kDecodeBudgetBytes);
 }
@@ -213,7 +214,12 @@ DecodedPicture decodePicture(const QString& path, QSize bound) {
     }();
     Q_UNUSED(limited);
     try {
-        QImageReader reader(path);
+        // Opened by the name's exact bytes: QImageReader(path) would lose a name that is not
+        // valid UTF-8.
+        const std::unique_ptr<QFile> file = platform::openForReading(path);
+        if (!file)
+            return failed(loadresult::ReadError);
+        QImageReader reader(file.get());
         reader.setAutoTransform(true);
         reader.setDecideFormatFromContent(true);
         if (!reader.canRead())

@@ -26,6 +26,9 @@ QSize screenSize() {
 void addAlbum(const QString& albumFolder, TextList& list, SettingsStore& settings,
               const FirstRunOptions& options) {
     for (const QString& name : sortedFileNames(albumFolder)) {
+        if (name.contains(u'\r') || name.contains(u'\n')) {
+            continue; // a list file holds one path a line: this name cannot be one
+        }
         const QString path = albumFolder + u'/' + name;
         list.entries.append(path);
         if (name.contains(QLatin1String("0001")) &&

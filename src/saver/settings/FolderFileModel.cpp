@@ -59,7 +59,7 @@ QMimeData* FolderFileModel::mimeData(const QModelIndexList& indexes) const {
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     QList<QUrl> urls;
     for (const int row : std::as_const(rows)) {
-        urls.append(QUrl::fromLocalFile(filePath(row)));
+        urls.append(fileUrl(filePath(row)));
     }
     auto* data = new QMimeData;
     data->setUrls(urls);

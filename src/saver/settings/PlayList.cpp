@@ -1,5 +1,6 @@
 #include "settings/PlayList.h"
 
+#include "platform/FileNames.h"
 #include "storage/Failure.h"
 #include "storage/Folders.h"
 
@@ -19,6 +20,13 @@ bool isEntry(const PlayList& list, qsizetype index) {
 
 bool fitsOnOneLine(const QString& path) {
     return !path.contains(u'\n') && !path.contains(u'\r');
+}
+
+/// The local path of a file address with its exact bytes: QUrl::toLocalFile would turn a name
+/// that is not valid UTF-8 into another one.
+QString localPathOf(const QUrl& url) {
+    const QByteArray encoded = url.path(QUrl::FullyEncoded).toLatin1();
+    return platform::fileNameFromBytes(QByteArray::fromPercentEncoding(encoded));
 }
 
 } // namespace
@@ -100,12 +108,16 @@ QStringList droppedFiles(const QMimeData& data) {
     const QList<QUrl> urls = data.urls();
     for (const QUrl& url : urls) {
         // A folder may come with a closing separator; without it the folder keeps its name.
-        const QString path = url.isLocalFile() ? QDir::cleanPath(url.toLocalFile()) : QString();
+        const QString path = url.isLocalFile() ? QDir::cleanPath(localPathOf(url)) : QString();
         if (!path.isEmpty() && fitsOnOneLine(path)) {
             files.append(path);
         }
     }
     return files;
+}
+
+QUrl fileUrl(const QString& path) {
+    return QUrl::fromEncoded("file://" + platform::fileNameBytes(path).toPercentEncoding("/"));
 }
 
 QStringList folderFileNames(const QString& folder, const QStringList& patterns) {
@@ -125,7 +137,7 @@ QStringList folderFileNames(const QString& folder, const QStringList& patterns) 
     }
     names.removeIf([&wanted](const QString& name) {
         return std::none_of(wanted.begin(), wanted.end(), [&name](const QRegularExpression& re) {
-            return re.match(name).hasMatch();
+            return re.match(platform::readableFileName(name)).hasMatch();
         });
     });
     return names;

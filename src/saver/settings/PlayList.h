@@ -7,6 +7,7 @@
 #include <utility>
 
 class QMimeData;
+class QUrl;
 
 namespace vantrel {
 
@@ -54,6 +55,10 @@ QList<std::pair<qsizetype, qsizetype>> rowRunsFromLast(QList<qsizetype> rows, qs
 /// order. Addresses that name no local file are left out, and so are names with a line break,
 /// which the list file would read back as two entries.
 QStringList droppedFiles(const QMimeData& data);
+
+/// The file address of a local path, which droppedFiles reads back to the same path, byte for
+/// byte (QUrl::fromLocalFile loses a name that is not valid UTF-8).
+QUrl fileUrl(const QString& path);
 
 /// The names of the files lying directly in `folder`, as the storage lists them (hidden files
 /// left out, alphabetical regardless of case), so the file lists show what the saver's first

@@ -1,5 +1,7 @@
 #include "sound/MidiFile.h"
 
+#include "platform/FileNames.h"
+
 #include <QFile>
 #include <algorithm>
 #include <cmath>
@@ -250,11 +252,11 @@ std::optional<qint64> midiDurationMs(QByteArrayView data) {
 }
 
 std::optional<qint64> midiFileDurationMs(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileSize) {
+    const auto file = platform::openForReading(path);
+    if (!file || file->size() > kMaxFileSize) {
         return std::nullopt;
     }
-    return midiDurationMs(file.readAll());
+    return midiDurationMs(file->readAll());
 }
 
 } // namespace vantrel

@@ -1,8 +1,10 @@
 #include "sound/SdlSoundDevice.h"
 
+#include "platform/FileNames.h"
 #include "sound/MidiFile.h"
 #include "sound/PeakLimiter.h"
 #include "sound/PlayProgress.h"
+#include "sound/SoundHeader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -135,12 +137,14 @@ DeviceResult SdlSoundDevice::open(const QString& path) {
     if (m_sound) {
         return DeviceResult::AlreadyOpen;
     }
-    // Only plain files: reading a pipe or a device node could block forever.
-    if (!QFileInfo(path).isFile()) {
+    // Only plain files (reading a pipe or a device node could block forever), and only those
+    // whose header the decoders can be trusted with: a bad file must not end the process.
+    if (platform::fileFacts(path).kind != platform::FileKind::Regular ||
+        !checkSoundFile(path).accepted()) {
         return DeviceResult::CannotLoad;
     }
     auto sound = std::make_unique<Sound>();
-    sound->music.reset(Mix_LoadMUS(QFile::encodeName(path).constData()));
+    sound->music.reset(Mix_LoadMUS(platform::fileNameBytes(path).constData()));
     if (!sound->music) {
         return DeviceResult::CannotLoad;
     }

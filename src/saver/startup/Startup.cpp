@@ -101,6 +101,13 @@ QString defaultDataFolder() {
     return pictures + QStringLiteral("/Vantrel");
 }
 
+QString dataFolderFrom(const QString& stored, const QString& fallback) {
+    if (stored.isEmpty() || !QDir::isAbsolutePath(stored)) {
+        return fallback;
+    }
+    return withoutClosingSeparator(stored);
+}
+
 QString shippedFile(const QString& name) {
     const QStringList places{QCoreApplication::applicationDirPath() +
                                  QStringLiteral("/../share/vantrel/"),
@@ -154,9 +161,10 @@ StartupState runStartup(const QString& arguments, SettingsStore& store,
     });
     startupStep([&] {
         const QString fallback = defaultDataFolder();
-        state.strAppPath = withoutClosingSeparator(
-            store.ReadSetting(QStringLiteral("VANTREL"), QStringLiteral("SETTINGS"),
-                              QStringLiteral("PATH"), fallback));
+        state.strAppPath =
+            dataFolderFrom(store.ReadSetting(QStringLiteral("VANTREL"), QStringLiteral("SETTINGS"),
+                                             QStringLiteral("PATH"), fallback),
+                           fallback);
         // Only the default folder is ours to lay out; a folder the settings name is the user's.
         if (state.strAppPath == fallback) {
             seedDefaultDataFolder(fallback);

@@ -42,6 +42,11 @@ struct StartupState {
 /// The data folder when the settings name none: "Vantrel" in the user's pictures folder.
 QString defaultDataFolder();
 
+/// The data folder that the stored PATH names, without closing separators. An empty PATH, or
+/// one that is not a full path (it would lead wherever the program happens to be started),
+/// counts as a missing one: the default folder.
+QString dataFolderFrom(const QString& stored, const QString& fallback);
+
 /// A file that ships with the program: in share/vantrel beside its bin folder, or, in a build
 /// tree, in the sources' sample folder. Empty when it is in neither.
 QString shippedFile(const QString& name);

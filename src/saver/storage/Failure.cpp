@@ -2,6 +2,7 @@
 
 #include <QFileDevice>
 #include <QFileInfo>
+#include <cerrno>
 
 namespace vantrel {
 
@@ -19,6 +20,7 @@ constexpr Description kDescriptions[] = {
     {failure::InternalError, "Internal error"},
     {failure::FileNotFound, "File not found"},
     {failure::DeviceIoError, "Device I/O error"},
+    {failure::DiskFull, "Disk full"},
     {failure::InputPastEndOfFile, "Input past end of file"},
     {failure::PermissionDenied, "Permission denied"},
     {failure::PathFileAccessError, "Path/File access error"},
@@ -63,6 +65,31 @@ Failure fileFailure(const QFileDevice& file, const QString& path) {
         return Failure(failure::PathNotFound);
     }
     return Failure(failure::PathFileAccessError);
+}
+
+} // namespace vantrel
+
+namespace vantrel {
+
+Failure systemFailure(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return Failure(failure::DiskFull);
+    case ENOENT:
+    case ENOTDIR:
+        return Failure(failure::PathNotFound);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return Failure(failure::PermissionDenied);
+    case EIO:
+        return Failure(failure::DeviceIoError);
+    case ENOMEM:
+        return Failure(failure::OutOfMemory);
+    default:
+        return Failure(failure::PathFileAccessError);
+    }
 }
 
 } // namespace vantrel

@@ -15,6 +15,7 @@ inline constexpr int TypeMismatch = 13;
 inline constexpr int InternalError = 51;
 inline constexpr int FileNotFound = 53;
 inline constexpr int DeviceIoError = 57;
+inline constexpr int DiskFull = 61;
 inline constexpr int InputPastEndOfFile = 62;
 inline constexpr int PermissionDenied = 70;
 inline constexpr int PathFileAccessError = 75;
@@ -44,5 +45,10 @@ private:
 
 /// The failure for a file that could not be opened, read or written at `path`.
 Failure fileFailure(const QFileDevice& file, const QString& path);
+
+/// The failure for a system error number: a full disk (or a used-up quota) is "Disk full", a
+/// missing folder "Path not found", a refusal "Permission denied", a broken medium "Device I/O
+/// error"; anything else is a path or file access error.
+Failure systemFailure(int error);
 
 } // namespace vantrel

@@ -1,10 +1,10 @@
 #include "storage/Folders.h"
 
+#include "platform/FileNames.h"
 #include "storage/Failure.h"
 
-#include <QFile>
 #include <algorithm>
-#include <filesystem>
+#include <cerrno>
 #include <utility>
 #include <vector>
 
@@ -12,13 +12,11 @@ namespace vantrel {
 
 namespace {
 
-namespace fs = std::filesystem;
-
-Failure listingFailure(const std::error_code& error) {
-    if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) {
+Failure listingFailure(int error) {
+    if (error == ENOENT || error == ENOTDIR) {
         return Failure(failure::PathNotFound);
     }
-    if (error == std::errc::permission_denied) {
+    if (error == EACCES || error == EPERM) {
         return Failure(failure::PermissionDenied);
     }
     return Failure(failure::PathFileAccessError);
@@ -39,21 +37,19 @@ void sortByName(QStringList& names) {
     }
 }
 
-/// Names of the entries of `folder` that `wanted` accepts, hidden ones left out, sorted.
-template <class Wanted> QStringList sortedNames(const QString& folder, Wanted&& wanted) {
-    std::error_code error;
-    fs::directory_iterator it(fs::path(QFile::encodeName(folder).toStdString()), error);
-    QStringList names;
-    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-        const fs::path name = it->path().filename();
-        const std::string& native = name.native();
-        std::error_code typeError; // an entry that vanished meanwhile is simply not listed
-        if (native.front() != '.' && wanted(*it, typeError)) {
-            names.append(QFile::decodeName(QByteArray::fromStdString(native)));
-        }
-    }
-    if (error) {
+/// Names of the entries of `folder` of the given kind, hidden ones left out, sorted. The names
+/// keep their exact bytes (see platform/FileNames.h), so each opens again as listed.
+QStringList sortedNames(const QString& folder, platform::FileKind wanted) {
+    int error = 0;
+    const auto entries = platform::folderEntries(folder, &error);
+    if (!entries) {
         throw listingFailure(error);
+    }
+    QStringList names;
+    for (const platform::FolderEntry& entry : *entries) {
+        if (entry.kind == wanted && !entry.name.startsWith(u'.')) {
+            names.append(entry.name);
+        }
     }
     sortByName(names);
     return names;
@@ -62,15 +58,11 @@ template <class Wanted> QStringList sortedNames(const QString& folder, Wanted&& 
 } // namespace
 
 QStringList sortedFolderNames(const QString& folder) {
-    return sortedNames(folder, [](const fs::directory_entry& entry, std::error_code& error) {
-        return entry.is_directory(error);
-    });
+    return sortedNames(folder, platform::FileKind::Folder);
 }
 
 QStringList sortedFileNames(const QString& folder) {
-    return sortedNames(folder, [](const fs::directory_entry& entry, std::error_code& error) {
-        return entry.is_regular_file(error);
-    });
+    return sortedNames(folder, platform::FileKind::Regular);
 }
 
 } // namespace vantrel

@@ -1,12 +1,12 @@
 #include "storage/ListFiles.h"
 
+#include "platform/FileNames.h"
 #include "storage/Failure.h"
 #include "storage/Messages.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace vantrel {
 
@@ -87,10 +87,12 @@ QStringList splitListLines(const QByteArray& contents, bool skipBlank) {
             bits |= data[end++];
         }
         // Most paths are plain ASCII, which reads several times faster than the full decoder.
+        // The others keep every byte, valid UTF-8 or not: an entry is a file's exact name.
         if (end > start || !skipBlank) {
             const char* line = data + start;
-            lines.append(bits & '\x80' ? QString::fromLocal8Bit(line, end - start)
-                                       : QString::fromLatin1(line, end - start));
+            lines.append(bits & '\x80'
+                             ? platform::fileNameFromBytes(QByteArrayView(line, end - start))
+                             : QString::fromLatin1(line, end - start));
         }
         const bool crlf = end + 1 < size && data[end] == '\r' && data[end + 1] == '\n';
         start = end + (crlf ? 2 : 1);
@@ -123,18 +125,19 @@ void ReadTriviaList(const QString& dataFolder, TextList& list) {
 
 void SavePlayList(const QString& dataFolder, const TextList& list, const QString& fileName) {
     const QString previous = listFilePath(dataFolder, fileName);
-    QSaveFile file(dataFolder + u'/' + fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw fileFailure(file, file.fileName());
+    QByteArray contents;
+    for (const QString& entry : list.entries) {
+        contents += platform::fileNameBytes(entry);
+        contents += "\r\n";
+    }
+    const platform::ReplaceResult written =
+        platform::replaceFile(dataFolder + u'/' + fileName, contents);
+    if (!written.created) {
+        throw systemFailure(written.error);
     }
     underHandler(kSavePlayList, [&] {
-        QByteArray contents;
-        for (const QString& entry : list.entries) {
-            contents += entry.toLocal8Bit();
-            contents += "\r\n";
-        }
-        if (file.write(contents) != contents.size() || !file.commit()) {
-            throw fileFailure(file, file.fileName());
+        if (written.error != 0) {
+            throw systemFailure(written.error);
         }
     });
     // The list now lives under the name asked for; an old spelling of it goes.

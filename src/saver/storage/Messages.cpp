@@ -15,7 +15,7 @@ struct CatalogueEntry {
     const char* title; ///< nullptr: the common title
 };
 
-const char* const kProgram = "Vantrel3";
+constexpr const char* kProgram = "Vantrel3";
 
 // The texts stand exactly as the user has always seen them, except where they named the system
 // they ran on: these name the desktop this build runs on.

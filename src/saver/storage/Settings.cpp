@@ -1,8 +1,10 @@
 #include "storage/Settings.h"
 
+#include "platform/FileNames.h"
 #include "storage/Failure.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSettings>
 #include <QStandardPaths>
@@ -103,9 +105,20 @@ QString SettingsStore::filePath() const {
     return m_settings->fileName();
 }
 
+Failure SettingsStore::storeFailure() const {
+    // The report names the file: the user has to find what stands in its place.
+    return Failure(failure::PathFileAccessError, failureDescription(failure::PathFileAccessError) +
+                                                     QStringLiteral(": ") + filePath());
+}
+
 QString SettingsStore::ReadSetting(const QString& application, const QString& section,
                                    const QString& key, const QString& defaultText) const {
     m_settings->sync(); // picks up another process's writes
+    // A missing file is an empty store; one that is there but cannot be read is a failure, or
+    // every setting would silently read as its default.
+    if (const QFileInfo file(filePath()); file.exists() && (!file.isFile() || !file.isReadable())) {
+        throw storeFailure();
+    }
     const QVariant value = m_settings->value(keyPath(application, section, key));
     if (!value.isValid()) {
         return defaultText;
@@ -122,7 +135,10 @@ void SettingsStore::WriteSetting(const QString& application, const QString& sect
     m_settings->setValue(keyPath(application, section, key), text);
     m_settings->sync();
     if (m_settings->status() != QSettings::NoError) {
-        throw Failure(failure::PathFileAccessError);
+        if (platform::noRoomLeft(QFileInfo(filePath()).absolutePath())) {
+            throw Failure(failure::DiskFull);
+        }
+        throw storeFailure();
     }
 }
 

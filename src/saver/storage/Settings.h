@@ -9,6 +9,8 @@ class QSettings;
 
 namespace vantrel {
 
+class Failure;
+
 /// How a reader turns a stored text into the value it uses.
 enum class Conversion {
     None,          ///< the text as it stands
@@ -76,9 +78,12 @@ public:
     static QString defaultFilePath();
     QString filePath() const;
 
+    /// Throws Failure 75, naming the file, when the store's file is there but cannot be read
+    /// (a folder in its place, say).
     QString ReadSetting(const QString& application, const QString& section, const QString& key,
                         const QString& defaultText) const;
-    /// Throws Failure 75 when the value could not be written to disk.
+    /// Throws Failure 61 when the value could not be written for want of room on the disk, and
+    /// Failure 75, naming the file, when it could not be written for another reason.
     void WriteSetting(const QString& application, const QString& section, const QString& key,
                       const QString& text);
 
@@ -89,6 +94,8 @@ public:
     void write(Setting setting, const QString& text);
 
 private:
+    Failure storeFailure() const;
+
     std::unique_ptr<QSettings> m_settings;
 };
 

@@ -1,3 +1,4 @@
+#include "RawNames.h"
 #include "TestSupport.h"
 #include "firstrun/FirstRunBuilder.h"
 #include "storage/ListFiles.h"
@@ -98,6 +99,25 @@ private Q_SLOTS:
                               QStringLiteral("Grüße am Meer.jpg")}));
         QVERIFY(m_loaded.isEmpty());
         QVERIFY(m_setCalls.isEmpty());
+    }
+
+    // A name that is not valid UTF-8 is listed with its exact bytes; a name with a line end
+    // cannot be a line of the list and is left out, not split in two.
+    void oddNamesAreListedWholeOrLeftOut() {
+        m_settings->write(Setting::FirstRun, QStringLiteral("Y"));
+        QVERIFY(QDir().mkpath(albums() + QStringLiteral("/old")));
+        const QString raw =
+            test::writeRawFile(albums() + QStringLiteral("/old"), test::kRawName, "x");
+        QVERIFY(!raw.isEmpty());
+        QVERIFY(makeFile(QStringLiteral("albums/old/two\nlines.jpg")));
+        QVERIFY(makeFile(QStringLiteral("albums/old/carriage\rreturn.jpg")));
+        QVERIFY(makeFile(QStringLiteral("albums/old/plain.jpg")));
+        TextList paths;
+        TextList display;
+        QVERIFY(FirstRunPlayList(m_data, *m_settings, paths, display, recording()));
+        QCOMPARE(paths.entries, (QStringList{raw, albums() + QStringLiteral("/old/plain.jpg")}));
+        const QByteArray folder = platform::fileNameBytes(albums()) + "/old/";
+        QCOMPARE(playListBytes(), folder + test::kRawName + "\r\n" + folder + "plain.jpg\r\n");
     }
 
     void largeAlbumKeepsNameOrder() {

@@ -1,6 +1,7 @@
 // The play list logic of both list pages without any window: the list operations, the reader
 // of dropped files, the folder listing, and the model over the list file as each page's policy
 // sets it up.
+#include "RawNames.h"
 #include "SoundTestFiles.h"
 #include "TestSupport.h"
 #include "desktop/Help.h"
@@ -284,6 +285,27 @@ private Q_SLOTS:
         QCOMPARE(droppedFiles(*dragged), (QStringList{folder + QStringLiteral("/a.wav"),
                                                       folder + QStringLiteral("/b b.mid"),
                                                       folder + QStringLiteral("/ö #1.wav")}));
+    }
+
+    // A name that is not valid UTF-8 is offered, dragged and dropped with its exact bytes, as
+    // is an address that a file manager percent-encodes from such a name.
+    void namesThatAreNotUtf8KeepTheirBytesFromListToDrop() {
+        DataFolder data;
+        const QString folder = data.path() + QStringLiteral("/Old");
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = writeRawFile(folder, "Kl\xE4nge.wav", "x");
+        QVERIFY(!path.isEmpty());
+        FolderFileModel files(soundFilePatterns(), true);
+        files.setFolder(folder);
+        QCOMPARE(files.rowCount(), 1);
+        QCOMPARE(files.filePath(0), path);
+        const std::unique_ptr<QMimeData> dragged(files.mimeData({files.index(0)}));
+        QCOMPARE(droppedFiles(*dragged), QStringList{path});
+
+        QMimeData raw;
+        raw.setData(QStringLiteral("text/uri-list"), "file:///p/%FF%FE%C3%A9.jpg\r\n");
+        QCOMPARE(droppedFiles(raw),
+                 QStringList{platform::fileNameFromBytes("/p/\xFF\xFE\xC3\xA9.jpg")});
     }
 
     // ---- the model over the list file ----

@@ -21,8 +21,15 @@ Q_DECLARE_METATYPE(vantrel::Setting)
 
 namespace {
 
+/// The failure of a store whose file cannot be read or written: the report names the file.
+Failure storeFileFailure(const QString& path) {
+    return Failure(failure::PathFileAccessError,
+                   failureDescription(failure::PathFileAccessError) + QStringLiteral(": ") + path);
+}
+
 /// A page that notes when the dialog calls each of its load steps, and what the store and the
 /// window looked like then.
+
 class RecordingPage : public DialogPage {
 public:
     RecordingPage(const QString& caption, DialogContext& context, QStringList& log,
@@ -486,9 +493,8 @@ private Q_SLOTS:
         f().store = std::make_unique<SettingsStore>(f().storePath);
         RecordingMessages messages;
         auto d = f().dialog();
-        QCOMPARE(
-            reportOf(messages, [&] { d->Load(); }),
-            errorReportText(QStringLiteral("Config Load"), Failure(failure::PathFileAccessError)));
+        QCOMPARE(reportOf(messages, [&] { d->Load(); }),
+                 errorReportText(QStringLiteral("Config Load"), storeFileFailure(f().storePath)));
     }
 
     void aPositionThatIsNoNumberIsPassedOver() {
@@ -763,7 +769,7 @@ private Q_SLOTS:
         const QString report = reportOf(messages, [&] {
             QTest::mouseClick(d->fraOptions()->findChild<QPushButton*>(button), Qt::LeftButton);
         });
-        QCOMPARE(report, errorReportText(operation, Failure(failure::PathFileAccessError)));
+        QCOMPARE(report, errorReportText(operation, storeFileFailure(f().storePath)));
     }
 
     void closingStoresOnlyThePosition() {

@@ -1,3 +1,4 @@
+#include "RawNames.h"
 #include "SoundFixtures.h"
 #include "sound/NullSoundDevice.h"
 #include "sound/SdlSoundDevice.h"
@@ -110,6 +111,22 @@ private Q_SLOTS:
         QTest::newRow("MIDI track cut short") << file << "cut-track.mid" << mid.left(30);
         QTest::newRow("garbage MIDI")
             << file << "garbage.mid" << QByteArray("garbage ").repeated(40);
+        // Headers that lie: refused before the mixer's decoders see them.
+        const auto patched = [&wav](int offset, quint32 value, int count) {
+            QByteArray bytes = wav;
+            for (int i = 0; i < count; ++i) {
+                bytes[offset + i] = char((value >> (8 * i)) & 0xFF);
+            }
+            return bytes;
+        };
+        QTest::newRow("no channels") << file << "mute.wav" << patched(22, 0, 2);
+        QTest::newRow("no sample rate") << file << "still.wav" << patched(24, 0, 4);
+        QTest::newRow("huge block align") << file << "wide.wav" << patched(32, 0xFFFF, 2);
+        QTest::newRow("no bits per sample") << file << "bitless.wav" << patched(34, 0, 2);
+        QTest::newRow("data larger than the file")
+            << file << "long.wav" << patched(40, 0x7FFFFFF0, 4);
+        QTest::newRow("wave named as MP3") << file << "tone.mp3" << wav;
+        QTest::newRow("module's bytes") << file << "song.mod" << QByteArray("M.K.").repeated(500);
         QTest::newRow("missing file") << "missing"
                                       << "nothing-here.wav" << QByteArray();
         QTest::newRow("empty entry") << "empty"
@@ -179,6 +196,16 @@ private Q_SLOTS:
         QCOMPARE(statusOf(*device, StatusItem::Length), midi ? qint64(10000) : qint64(5000));
         QVERIFY(statusOf(*device, StatusItem::Position) < 5000);
         replaceProcessSoundDevice(nullptr);
+    }
+
+    // A name that is not valid UTF-8 reaches the mixer with its exact bytes.
+    void nameThatIsNotUtf8Plays() {
+        const QString path = writeRawFile(m_dir.path(), "Kl\xE4nge \xFF.wav", sineWav(5000));
+        QVERIFY(!path.isEmpty());
+        auto device = makeDevice();
+        QCOMPARE(device->open(path), DeviceResult::Ok);
+        QCOMPARE(statusOf(*device, StatusItem::Length), qint64(5000));
+        QCOMPARE(device->close(), DeviceResult::Ok);
     }
 
     void processDeviceIsTheSoundCardMadeOnce() {

@@ -258,6 +258,52 @@ private Q_SLOTS:
         QDir(folder).removeRecursively();
     }
 
+    // An empty PATH, or one that is no full path, counts as a missing one: the default folder,
+    // and nothing is made where the program happens to run (nor "/albums" at the top).
+    void emptyOrRelativePathCountsAsMissing_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("relative") << QStringLiteral("my data");
+        QTest::newRow("this folder") << QStringLiteral(".");
+    }
+    void emptyOrRelativePathCountsAsMissing() {
+        QFETCH(QString, stored);
+        setDataFolder(stored);
+        const QString folder = QDir::homePath() + QStringLiteral("/Pictures/Vantrel");
+        QDir(folder).removeRecursively();
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_dir->path()));
+        start(QStringLiteral("/c"));
+        QDir::setCurrent(before);
+        QCOMPARE(m_windows.dataFolder, folder);
+        QVERIFY(QFileInfo(folder + QStringLiteral("/albums")).isDir());
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 (QStringList{"data", "v.ini"}));
+        QDir(folder).removeRecursively();
+    }
+
+    void dataFolderFromTheStoredPath_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("full path") << "/srv/pictures"
+                                   << "/srv/pictures";
+        QTest::newRow("closing separators") << "/srv/pictures//"
+                                            << "/srv/pictures";
+        QTest::newRow("the top folder") << "/"
+                                        << "/";
+        QTest::newRow("empty") << ""
+                               << "/fallback";
+        QTest::newRow("relative") << "srv/pictures"
+                                  << "/fallback";
+        QTest::newRow("home shorthand, which nothing expands") << "~/pictures"
+                                                               << "/fallback";
+    }
+    void dataFolderFromTheStoredPath() {
+        QFETCH(QString, stored);
+        QFETCH(QString, folder);
+        QCOMPARE(dataFolderFrom(stored, QStringLiteral("/fallback")), folder);
+    }
+
     void missingFileFailuresArePassedOver() {
         RecordingMessages messages;
         m_windows.failing = QStringLiteral("splash");

@@ -1,4 +1,7 @@
+#include "RawNames.h"
+#include "SmallDisk.h"
 #include "TestSupport.h"
+#include "storage/Failure.h"
 #include "storage/ListFiles.h"
 
 #include <QDir>
@@ -6,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 #include <unistd.h>
 
 using namespace vantrel;
@@ -294,6 +298,75 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(Failure, SavePlayList(folder(), listOf({}), kPlayListFile));
         QFile::setPermissions(folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(contentsOf(file(kPlayListFile)), QByteArray("/keep.jpg\r\n"));
+    }
+
+    // An entry is a file's exact name: bytes that are not UTF-8 come back from every rewrite of
+    // either list as they were, and the entry's display name still shows.
+    void entriesKeepTheirBytesThroughEveryRewrite_data() {
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("play list") << kPlayListFile;
+        QTest::newRow("sounds") << kSoundsFile;
+    }
+    void entriesKeepTheirBytesThroughEveryRewrite() {
+        QFETCH(QString, fileName);
+        const QByteArray bytes = "/p/" + test::kRawName + "\r\n/p/caf\xC3\xA9.jpg\r\n" +
+                                 "/p/\xFF\xFE\xC3.wav\r\n/p/\xED\xA0\x80 \xC0\xAF.mid\r\n";
+        writeFile(file(fileName), bytes);
+        for (int rewrite = 0; rewrite < 3; ++rewrite) {
+            TextList list;
+            TextList display;
+            ReadPlayList(folder(), list, fileName, display);
+            QCOMPARE(list.count(), 4);
+            QCOMPARE(display.entries[1], QStringLiteral("café.jpg"));
+            SavePlayList(folder(), list, fileName);
+            QCOMPARE(contentsOf(file(fileName)), bytes);
+        }
+        if (fileName == kSoundsFile) {
+            TextList sounds;
+            ReadSounds(folder(), sounds);
+            QCOMPARE(sounds.entries[0],
+                     QStringLiteral("/p/") + platform::fileNameFromBytes(test::kRawName));
+        }
+    }
+
+    // A real file system with no room left (a tmpfs of a few pages): the rewrite ends in its
+    // own report, the list keeps what it held, and no half-written file is left beside it.
+    void fullDiskReportsItselfAndKeepsTheOldList() {
+        QTemporaryDir disk;
+        const auto outcome = test::onSmallDisk(disk.path(), "64k", [&]() -> QByteArray {
+            const QString data = disk.path();
+            writeFile(data + QStringLiteral("/playlist.txt"), "/keep.jpg\r\n");
+            test::fillDisk(data);
+            RecordingMessages messages;
+            const QStringList many(4000, QStringLiteral("/a/long/path/to/a/picture.jpg"));
+            const QString report =
+                reportOf(messages, [&] { SavePlayList(data, listOf(many), kPlayListFile); });
+            return report.toUtf8() + '|' + contentsOf(data + QStringLiteral("/playlist.txt")) +
+                   '|' + QByteArray::number(QDir(data).entryList(QDir::Files).size());
+        });
+        if (!outcome) {
+            QSKIP("this machine lets no process mount a small file system");
+        }
+        QCOMPARE(*outcome, QByteArray("Error occured in module: Save Play List\r\n"
+                                      "Error Description: Disk full\r\n"
+                                      "Error Number: 61|/keep.jpg\r\n|2"));
+    }
+
+    void systemErrorsBecomeTheirFailures_data() {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<int>("number");
+        QTest::newRow("no space") << ENOSPC << failure::DiskFull;
+        QTest::newRow("quota used up") << EDQUOT << failure::DiskFull;
+        QTest::newRow("no folder") << ENOENT << failure::PathNotFound;
+        QTest::newRow("not allowed") << EACCES << failure::PermissionDenied;
+        QTest::newRow("read-only file system") << EROFS << failure::PermissionDenied;
+        QTest::newRow("broken medium") << EIO << failure::DeviceIoError;
+        QTest::newRow("anything else") << EBUSY << failure::PathFileAccessError;
+    }
+    void systemErrorsBecomeTheirFailures() {
+        QFETCH(int, error);
+        QFETCH(int, number);
+        QCOMPARE(systemFailure(error).number(), number);
     }
 
     void failureAfterOpeningEndsInTheReadersReport_data() {

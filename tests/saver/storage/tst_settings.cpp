@@ -1,3 +1,4 @@
+#include "SmallDisk.h"
 #include "TestSupport.h"
 #include "storage/SaverSettings.h"
 #include "storage/Settings.h"
@@ -6,6 +7,7 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 using namespace vantrel;
 using vantrel::test::RecordingMessages;
@@ -79,6 +81,51 @@ private Q_SLOTS:
         } catch (const Failure& f) {
             QCOMPARE(f.number(), failure::PathFileAccessError);
         }
+    }
+
+    // A folder in the store file's place: every read and write fails, and the failure names
+    // the file, so that the report tells the user what to look at.
+    void storeThatCannotBeReadIsNamedInTheFailure() {
+        const QString path = m_dir.filePath(QStringLiteral("folder.ini"));
+        QVERIFY(QDir().mkpath(path));
+        SettingsStore store(path);
+        for (const auto& step : std::initializer_list<std::function<void()>>{
+                 [&] { store.readForSaver(Setting::BackColor); },
+                 [&] {
+                     store.write(Setting::Pause, QStringLiteral("5"));
+                 }}) {
+            try {
+                step();
+                QFAIL("a store that cannot be read must fail");
+            } catch (const Failure& f) {
+                QCOMPARE(f.number(), failure::PathFileAccessError);
+                QVERIFY2(f.description().endsWith(path), qPrintable(f.description()));
+            }
+        }
+        QCOMPARE(readSlideIntervalMs(store), 2000); // the running saver goes on with defaults
+    }
+
+    // A setting written to a full disk fails as a full disk, and the store keeps what it held.
+    void fullDiskReportsItselfAndKeepsTheStore() {
+        QTemporaryDir disk;
+        const auto outcome = test::onSmallDisk(disk.path(), "64k", [&]() -> QByteArray {
+            const QString path = disk.filePath(QStringLiteral("vantrel3.ini"));
+            SettingsStore store(path);
+            store.write(Setting::Pause, QStringLiteral("7"));
+            test::fillDisk(disk.path());
+            QByteArray written = "written";
+            try {
+                store.write(Setting::ScrollSpeed, QString(20000, u'9'));
+            } catch (const Failure& f) {
+                written = QByteArray::number(f.number()) + ' ' + f.description().toUtf8();
+            }
+            SettingsStore again(path);
+            return written + '|' + again.readForSaver(Setting::Pause).toUtf8();
+        });
+        if (!outcome) {
+            QSKIP("this machine lets no process mount a small file system");
+        }
+        QCOMPARE(*outcome, QByteArray("61 Disk full|7"));
     }
 
     void wholeNumbers_data() {
