@@ -131,6 +131,44 @@ inline QByteArray sineWav(int milliseconds, double frequency = 440, int amplitud
     return header + data;
 }
 
+/// A number written in `count` bytes, least significant first, as RIFF files hold them.
+inline QByteArray littleEndian(quint32 value, int count) {
+    QByteArray out;
+    for (int i = 0; i < count; ++i) {
+        out.append(char((value >> (8 * i)) & 0xFF));
+    }
+    return out;
+}
+
+/// A RIFF chunk: its four-letter name, its length and its body.
+inline QByteArray riffChunk(const char* id, const QByteArray& body) {
+    return QByteArray(id, 4) + littleEndian(quint32(body.size()), 4) + body;
+}
+
+/// A wave file holding `chunks`.
+inline QByteArray wave(const QByteArray& chunks) {
+    return "RIFF" + littleEndian(quint32(4 + chunks.size()), 4) + "WAVE" + chunks;
+}
+
+/// What a wave file's format chunk says.
+struct WaveFormat {
+    quint32 encoding = 1;
+    quint32 channels = 1;
+    quint32 rate = 22050;
+    quint32 blockAlign = 2;
+    quint32 bits = 16;
+};
+
+inline QByteArray formatBody(const WaveFormat& f) {
+    return littleEndian(f.encoding, 2) + littleEndian(f.channels, 2) + littleEndian(f.rate, 4) +
+           littleEndian(f.rate * f.blockAlign, 4) + littleEndian(f.blockAlign, 2) +
+           littleEndian(f.bits, 2);
+}
+
+inline QByteArray formatChunk(const WaveFormat& f) {
+    return riffChunk("fmt ", formatBody(f));
+}
+
 inline bool writeFile(const QString& path, const QByteArray& contents) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();

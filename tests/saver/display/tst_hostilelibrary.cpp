@@ -21,22 +21,12 @@ using namespace vantrel::testing;
 
 namespace {
 
-QByteArray le(quint32 value, int bytes) {
-    QByteArray out;
-    for (int i = 0; i < bytes; ++i) {
-        out.append(char((value >> (8 * i)) & 0xff));
-    }
-    return out;
-}
-
-/// A wave file whose format says `channels` channels, with `dataSize` declared for its samples
-/// and 64 bytes actually there.
-QByteArray lyingWave(int channels, quint32 dataSize) {
-    const QByteArray format =
-        le(1, 2) + le(quint32(channels), 2) + le(22050, 4) + le(44100, 4) + le(2, 2) + le(16, 2);
-    const QByteArray body = QByteArray("WAVEfmt ") + le(16, 4) + format + "data" + le(dataSize, 4) +
-                            QByteArray(64, '\x10');
-    return "RIFF" + le(quint32(body.size()), 4) + body;
+/// A wave file whose format says `channels` channels and whose samples are declared `dataSize`
+/// bytes long, with 64 actually there.
+QByteArray lyingWave(quint32 channels, quint32 dataSize) {
+    WaveFormat format;
+    format.channels = channels;
+    return wave(formatChunk(format) + "data" + littleEndian(dataSize, 4) + QByteArray(64, '\x10'));
 }
 
 } // namespace

@@ -10,69 +10,39 @@ using namespace vantrel::test;
 
 namespace {
 
-QByteArray le(quint32 value, int count) {
-    QByteArray out;
-    for (int i = 0; i < count; ++i) {
-        out.append(char((value >> (8 * i)) & 0xFF));
-    }
-    return out;
-}
-
-QByteArray riffChunk(const char* id, const QByteArray& body) {
-    return QByteArray(id, 4) + le(quint32(body.size()), 4) + body;
-}
-
-QByteArray wave(const QByteArray& chunks) {
-    return "RIFF" + le(quint32(4 + chunks.size()), 4) + "WAVE" + chunks;
-}
-
-struct Format {
-    quint32 encoding = 1;
-    quint32 channels = 1;
-    quint32 rate = 22050;
-    quint32 blockAlign = 2;
-    quint32 bits = 16;
-};
-
-QByteArray formatBody(const Format& f) {
-    return le(f.encoding, 2) + le(f.channels, 2) + le(f.rate, 4) + le(f.rate * f.blockAlign, 4) +
-           le(f.blockAlign, 2) + le(f.bits, 2);
-}
-
-QByteArray formatChunk(const Format& f) {
-    return riffChunk("fmt ", formatBody(f));
-}
-
 const QByteArray kSamples(2000, '\0');
 
-QByteArray waveWith(const Format& f, const QByteArray& more = {}) {
+QByteArray waveWith(const WaveFormat& f, const QByteArray& more = {}) {
     return wave(formatChunk(f) + more + riffChunk("data", kSamples));
 }
 
 // WAVE_FORMAT_EXTENSIBLE around an encoding, with the standard identifier tail unless told.
 QByteArray extensibleChunk(quint32 encoding, bool standardTail = true, int extraSize = 22) {
-    Format f;
+    WaveFormat f;
     f.encoding = 0xFFFE;
     QByteArray tail = QByteArray::fromHex("000000001000800000aa00389b71");
     tail = tail.mid(2);
     if (!standardTail) {
         tail[5] = 'X';
     }
-    return riffChunk("fmt ", formatBody(f) + le(quint32(extraSize), 2) + le(16, 2) + le(4, 4) +
-                                 le(encoding, 4) + tail);
+    return riffChunk("fmt ", formatBody(f) + littleEndian(quint32(extraSize), 2) +
+                                 littleEndian(16, 2) + littleEndian(4, 4) +
+                                 littleEndian(encoding, 4) + tail);
 }
 
 QByteArray samplerChunk(quint32 loops, quint32 declaredLoops, quint32 start, quint32 end,
                         quint32 playCount) {
-    QByteArray body = le(0, 4).repeated(7) + le(declaredLoops, 4) + le(0, 4);
+    QByteArray body =
+        littleEndian(0, 4).repeated(7) + littleEndian(declaredLoops, 4) + littleEndian(0, 4);
     for (quint32 i = 0; i < loops; ++i) {
-        body += le(i, 4) + le(0, 4) + le(start, 4) + le(end, 4) + le(0, 4) + le(playCount, 4);
+        body += littleEndian(i, 4) + littleEndian(0, 4) + littleEndian(start, 4) +
+                littleEndian(end, 4) + littleEndian(0, 4) + littleEndian(playCount, 4);
     }
     return riffChunk("smpl", body);
 }
 
 QByteArray infoList(const QByteArray& text, quint32 declared) {
-    return riffChunk("LIST", "INFO" + QByteArray("INAM") + le(declared, 4) + text);
+    return riffChunk("LIST", "INFO" + QByteArray("INAM") + littleEndian(declared, 4) + text);
 }
 
 QByteArray be(quint32 value, int count) {
@@ -90,14 +60,15 @@ QByteArray oggPage(const QByteArray& packet) {
 }
 
 QByteArray vorbisHead(quint32 channels, quint32 rate, quint8 blockSizes = 0xB8) {
-    return "\x01vorbis" + le(0, 4) + le(channels, 1) + le(rate, 4) + QByteArray(12, '\0') +
-           QByteArray(1, char(blockSizes)) + QByteArray(1, '\x01');
+    return "\x01vorbis" + littleEndian(0, 4) + littleEndian(channels, 1) + littleEndian(rate, 4) +
+           QByteArray(12, '\0') + QByteArray(1, char(blockSizes)) + QByteArray(1, '\x01');
 }
 
 QByteArray opusHead(quint32 channels, quint32 family) {
-    return "OpusHead" + le(1, 1) + le(channels, 1) + le(312, 2) + le(48000, 4) + le(0, 2) +
-           le(family, 1) +
-           (family ? le(1, 1) + le(0, 1) + QByteArray(int(channels), '\0') : QByteArray());
+    return "OpusHead" + littleEndian(1, 1) + littleEndian(channels, 1) + littleEndian(312, 2) +
+           littleEndian(48000, 4) + littleEndian(0, 2) + littleEndian(family, 1) +
+           (family ? littleEndian(1, 1) + littleEndian(0, 1) + QByteArray(int(channels), '\0')
+                   : QByteArray());
 }
 
 QByteArray flac(quint32 rate, quint32 minBlock, quint32 extraLength = 0) {
@@ -112,7 +83,7 @@ QByteArray flac(quint32 rate, quint32 minBlock, quint32 extraLength = 0) {
 const QByteArray kMp3Frame = QByteArray::fromHex("fffb9064") + QByteArray(413, '\0');
 
 QByteArray id3Tag(quint32 size) {
-    QByteArray tag = "ID3" + le(3, 1) + le(0, 1) + le(0, 1);
+    QByteArray tag = "ID3" + littleEndian(3, 1) + littleEndian(0, 1) + littleEndian(0, 1);
     for (int shift = 21; shift >= 0; shift -= 7) {
         tag.append(char((size >> shift) & 0x7F));
     }
@@ -193,26 +164,27 @@ private Q_SLOTS:
         row("format chunk too short",
             wave(riffChunk("fmt ", formatBody({}).left(14)) + riffChunk("data", kSamples)));
         row("extensible format too short",
-            wave(riffChunk("fmt ", formatBody(Format{0xFFFE, 1, 22050, 2, 16}) + le(0, 2)) +
+            wave(riffChunk("fmt ",
+                           formatBody(WaveFormat{0xFFFE, 1, 22050, 2, 16}) + littleEndian(0, 2)) +
                  riffChunk("data", kSamples)));
         row("extensible format of an unknown kind",
             wave(extensibleChunk(1, false) + riffChunk("data", kSamples)));
         row("extensible ADPCM", wave(extensibleChunk(2) + riffChunk("data", kSamples)));
         row("data chunk larger than the file", good.left(good.size() - 100));
         row("format chunk larger than the file",
-            wave(QByteArray("fmt ") + le(0x7FFFFFFF, 4) + formatBody({})));
+            wave(QByteArray("fmt ") + littleEndian(0x7FFFFFFF, 4) + formatBody({})));
         row("no format", wave(riffChunk("data", kSamples)));
         row("no data", wave(formatChunk({})));
         row("list chunk shorter than its kind", waveWith({}, riffChunk("LIST", "IN")));
         row("title without its end", waveWith({}, infoList("Rain", 4) + riffChunk("junk", {})));
         row("list chunk larger than the file",
-            wave(formatChunk({}) + "LIST" + le(0x40000000, 4) + "INFO"));
+            wave(formatChunk({}) + "LIST" + littleEndian(0x40000000, 4) + "INFO"));
         row("sampler declaring a million loops", waveWith({}, samplerChunk(1, 1'000'000, 0, 9, 1)));
         row("sampler loop without end", waveWith({}, samplerChunk(1, 1, 0, 900, 0)));
         row("sampler loop past the sound", waveWith({}, samplerChunk(1, 1, 0, 5000, 1)));
         row("sampler loop ending before it starts", waveWith({}, samplerChunk(1, 1, 50, 10, 1)));
         row("tag chunk larger than it says", waveWith({}, riffChunk("id3 ", id3Tag(500))));
-        row("RIFF of another kind", "RIFF" + le(100, 4) + "RMID" + QByteArray(100, '\0'),
+        row("RIFF of another kind", "RIFF" + littleEndian(100, 4) + "RMID" + QByteArray(100, '\0'),
             "/s/a.mid");
         row("AIFF", "FORM" + be(100, 4) + "AIFF" + QByteArray(100, '\0'), "/s/a.aiff");
         row("a module's bytes", "M.K." + QByteArray(2000, '\x11'), "/s/a.mod");
