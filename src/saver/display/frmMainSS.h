@@ -80,7 +80,6 @@ private:
     void opening();
     void setColours(const SaverColours& colours);
     TextList readLists();
-    void startSounds();
     void setUpBand();
     void placeBand();
     void showSlide(const Slide& slide, Shown shown) override;
