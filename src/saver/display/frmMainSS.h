@@ -1,5 +1,6 @@
 #pragma once
 
+#include "display/FanOutSlideView.h"
 #include "display/SlideShow.h"
 #include "storage/ListFiles.h"
 
@@ -40,6 +41,8 @@ public:
         /// The slide timer and the clock of the transitions (not owned); none: the real ones.
         SlideTimer* slideTimer = nullptr;
         TransitionClock* transitionClock = nullptr;
+        /// Shows every slide on the other monitors too (not owned); none: this window alone.
+        SlideView* mirrors = nullptr;
     };
 
     /// Creates the window hidden and runs its whole opening; a failure in it ends in the
@@ -59,6 +62,8 @@ public:
     SoundRotation& soundRotation() const { return *m_rotation; }
     SlideShow& slideShow() const { return *m_show; }
     SlideTimer& tmr() const { return *m_tmr; }
+    /// A key press or mouse event over a picture: the input rule may end the saver.
+    void registerActivity();
 
     QTimer tmrScroll;
 
@@ -81,7 +86,6 @@ private:
     qint16 showSlide(const Slide& slide) override;
     void prepare(const QString& path) override;
     void showNewLine();
-    void registerActivity();
     QSize screenSize() const;
     const QScreen* currentScreen() const;
 
@@ -96,6 +100,7 @@ private:
     TickerLabel* m_label = nullptr;
     QtSlideTimer m_ownTimer;
     SlideTimer* m_tmr = nullptr;
+    FanOutSlideView m_views;
     std::unique_ptr<SlideShow> m_show;
     TextList m_trivia;
     TextList m_sounds;
