@@ -50,7 +50,11 @@ void ProgramWindows::createSaverWindow(const StartupState& state) {
     environment.mirrors = m_mirrors.get();
     m_saver = std::make_unique<frmMainSS>(std::move(environment));
     m_saver->winId();
-    m_platform.setWindowClass(m_saver->winId(), kSaverWindowClass);
+    // A locker runs one saver per monitor, each in a window of its own: those are not the one
+    // running saver that another "/s" looks for.
+    if (state.lockerWindow == 0) {
+        m_platform.setWindowClass(m_saver->winId(), kSaverWindowClass);
+    }
     if (m_mirrors) {
         QObject::connect(m_mirrors.get(), &ScreenMirrors::input, m_saver.get(),
                          &frmMainSS::registerActivity);

@@ -52,14 +52,21 @@ class TestXScreenSaver : public QObject {
     }
 
     /// Starts xscreensaver as that user, on the settings written by initTestCase.
+    /// The environment of that user's session, as a command that runs what follows in it.
+    QStringList userEnvironment() const {
+        return {QStringLiteral("env"),
+                QStringLiteral("HOME=") + m_root + QStringLiteral("/home"),
+                QStringLiteral("XDG_CONFIG_HOME=") + m_root + QStringLiteral("/config"),
+                QStringLiteral("DISPLAY=") + qEnvironmentVariable("DISPLAY"),
+                QStringLiteral("SDL_AUDIODRIVER=dummy"),
+                QStringLiteral("QT_QPA_PLATFORM=xcb")};
+    }
+
     void startXScreenSaver() {
         m_xscreensaver.setProcessChannelMode(QProcess::MergedChannels);
-        const QStringList command = asUser(
-            {QStringLiteral("env"), QStringLiteral("HOME=") + m_root + QStringLiteral("/home"),
-             QStringLiteral("XDG_CONFIG_HOME=") + m_root + QStringLiteral("/config"),
-             QStringLiteral("DISPLAY=") + qEnvironmentVariable("DISPLAY"),
-             QStringLiteral("SDL_AUDIODRIVER=dummy"), QStringLiteral("QT_QPA_PLATFORM=xcb"),
-             QStringLiteral("xscreensaver"), QStringLiteral("-no-splash")});
+        const QStringList command =
+            asUser(userEnvironment() +
+                   QStringList{QStringLiteral("xscreensaver"), QStringLiteral("-no-splash")});
         m_xscreensaver.start(command.first(), command.mid(1));
         QVERIFY2(m_xscreensaver.waitForStarted(), "xscreensaver is not installed");
     }
@@ -119,6 +126,33 @@ private Q_SLOTS:
     void activatedSaverShowsThePlayList() {
         startXScreenSaver();
         activateUntilRedAt({QGuiApplication::primaryScreen()->geometry().center()});
+    }
+
+    // xscreensaver's settings window previews the chosen saver in a small window of its own
+    // (with "--window-id" after the command line): the saver draws there.
+    void settingsPreviewShowsThePlayList() {
+        const auto redPixels = [] {
+            const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            int count = 0;
+            for (int y = 0; y < screen.height(); y += 4) {
+                for (int x = 0; x < screen.width(); x += 4) {
+                    count += screen.pixelColor(x, y) == QColor(Qt::red) ? 1 : 0;
+                }
+            }
+            return count;
+        };
+        QCOMPARE(redPixels(), 0);
+        QProcess settings;
+        settings.setProcessChannelMode(QProcess::MergedChannels);
+        const QStringList command =
+            asUser(userEnvironment() + QStringList{QStringLiteral("xscreensaver-settings")});
+        settings.start(command.first(), command.mid(1));
+        QVERIFY2(settings.waitForStarted(), "xscreensaver-settings is not installed");
+        // A picture some 100 pixels wide at the least, in the preview.
+        QTRY_VERIFY_WITH_TIMEOUT(redPixels() > 500, 30000);
+        settings.terminate();
+        QVERIFY(settings.waitForFinished(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(redPixels(), 0, 10000);
     }
 
     // On two monitors xscreensaver gives each one a window and runs one saver in each.
