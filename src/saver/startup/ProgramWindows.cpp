@@ -44,6 +44,7 @@ void ProgramWindows::createSaverWindow(const StartupState& state) {
     const auto firstRun = [this, dataFolder = state.strAppPath] {
         return BuildPlayList(dataFolder, m_store);
     };
+    m_saver.reset(); // it shows on the mirrors: the old ones go after it
     createMirrors(state);
     frmMainSS::Environment environment{
         state.strCmdLine, state.strAppPath, m_store, firstRun, {}, state.lockerWindow != 0};
@@ -111,6 +112,7 @@ void ProgramWindows::followHost() {
 void ProgramWindows::showSaverWindow() {
     if (m_mirrors) {
         m_mirrors->show();
+        m_saver->windowHandle()->setScreen(QGuiApplication::primaryScreen());
     }
     m_saver->showSaver();
 }
