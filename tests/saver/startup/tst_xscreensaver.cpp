@@ -77,7 +77,7 @@ class TestXScreenSaver : public QObject {
             return std::all_of(points.begin(), points.end(),
                                [](const QPoint& p) { return screenPixel(p) == QColor(Qt::red); });
         };
-        QVERIFY(!allRed());
+        QTRY_VERIFY_WITH_TIMEOUT(!allRed(), 10000);
         // xscreensaver takes a moment to answer its command; ask until it does.
         QTRY_VERIFY_WITH_TIMEOUT((runCommand(QStringLiteral("-activate")), allRed()), 30000);
     }
@@ -141,7 +141,8 @@ private Q_SLOTS:
             }
             return count;
         };
-        QCOMPARE(redPixels(), 0);
+        // The saver of the test before may take a moment to leave the screen.
+        QTRY_COMPARE_WITH_TIMEOUT(redPixels(), 0, 10000);
         QProcess settings;
         settings.setProcessChannelMode(QProcess::MergedChannels);
         const QStringList command =
