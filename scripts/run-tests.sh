@@ -19,6 +19,12 @@ run_suite() { # build folder, cmake options...
 
 echo "== tests"
 run_suite "$root/build"
+# The Debian package comes from a Release copy of the two programs in a build folder of its own:
+# a step here rather than a test in the Debug tree, which would start a second build inside ctest
+# (and again in the sanitizer pass). Its contents and every package it depends on are checked.
+echo "== package"
+deb=$("$root/scripts/package-deb.sh" "$root/build-package/out" | tail -1)
+"$root/tests/package/check-deb.sh" "$deb"
 # The tests that start the real programs (label "program") stay with the first pass: they drive
 # the program from outside, and the code they reach is tested in-process here too.
 echo "== tests with sanitizers"

@@ -6,7 +6,7 @@ packages=(
     cmake ninja-build g++ pkg-config clang-format
     qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev libxcb1-dev
     libsdl2-mixer-dev timgm6mb-soundfont
-    xvfb xauth x11-utils xdotool xscreensaver libglib2.0-bin
+    xvfb xauth x11-utils x11-xserver-utils xdotool xscreensaver libglib2.0-bin
     libjpeg-turbo-progs imagemagick sox
     clang libclang-rt-dev
 )

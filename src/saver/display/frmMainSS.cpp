@@ -93,9 +93,13 @@ void frmMainSS::opening() {
     }
     const bool transitionsOff = readTransitionsOff(m_env.store);
     m_image->setTransitionsEnabled(!transitionsOff);
+    m_views.add(*this);
+    if (m_env.mirrors) {
+        m_views.add(*m_env.mirrors);
+    }
     m_show = std::make_unique<SlideShow>(
         std::move(playList), SlideShow::Options{m_env.strAppPath, m_preview, !transitionsOff},
-        m_env.store, m_random, *m_tmr, static_cast<SlideView&>(*this));
+        m_env.store, m_random, *m_tmr, m_views);
     m_lngScrollSpeed = readSaverScrollSpeed(m_env.store);
     m_show->start();
 }
@@ -249,7 +253,8 @@ void frmMainSS::resizeEvent(QResizeEvent* event) {
     if (m_preview && m_image->isVisible()) {
         m_image->setGeometry(rect());
     }
-    if (m_env.hostedByLocker && m_frame->isVisible()) {
+    // A locker's window and a monitor may change size while the band is up.
+    if (!m_preview && m_frame->isVisible()) {
         placeBand();
     }
 }

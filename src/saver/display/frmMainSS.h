@@ -1,6 +1,7 @@
 #pragma once
 
 #include "display/BackgroundDecoder.h"
+#include "display/FanOutSlideView.h"
 #include "display/SlideShow.h"
 #include "storage/ListFiles.h"
 
@@ -43,6 +44,8 @@ public:
         TransitionClock* transitionClock = nullptr;
         /// Decodes a picture on a worker thread; none: the real decoder.
         BackgroundDecoder::Decode decode = {};
+        /// Shows every slide on the other monitors too (not owned); none: this window alone.
+        SlideView* mirrors = nullptr;
     };
 
     /// Creates the window hidden and runs its whole opening; a failure in it ends in the
@@ -64,6 +67,8 @@ public:
     SlideTimer& tmr() const { return *m_tmr; }
     /// Whether the picture of the last tick is still decoding (the one before stays on show).
     bool pictureDue() const { return m_decoder.waiting(); }
+    /// A key press or mouse event over a picture: the input rule may end the saver.
+    void registerActivity();
 
     QTimer tmrScroll;
 
@@ -87,7 +92,6 @@ private:
     QSize pictureArea(bool bandAreaReserved) const;
     QSize decodeBound(QSize area) const;
     void showNewLine();
-    void registerActivity();
     QSize screenSize() const;
     const QScreen* currentScreen() const;
 
@@ -103,6 +107,7 @@ private:
     BackgroundDecoder m_decoder;
     QtSlideTimer m_ownTimer;
     SlideTimer* m_tmr = nullptr;
+    FanOutSlideView m_views;
     std::unique_ptr<SlideShow> m_show;
     TextList m_trivia;
     TextList m_sounds;

@@ -4,14 +4,19 @@
 #include "desktop/WallpaperExport.h"
 #include "desktop/WebPages.h"
 #include "desktop/frmAbout.h"
+#include "display/ScreenMirrors.h"
 #include "display/frmMainSS.h"
 #include "firstrun/FirstRunBuilder.h"
 #include "settings/PictureLoadMessage.h"
 #include "settings/PicturesPage.h"
 #include "settings/SoundsPage.h"
 #include "settings/frmConfig.h"
+#include "startup/CommandLine.h"
+#include "storage/SaverSettings.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWindow>
 
 namespace vantrel {
@@ -39,13 +44,48 @@ void ProgramWindows::createSaverWindow(const StartupState& state) {
     const auto firstRun = [this, dataFolder = state.strAppPath] {
         return BuildPlayList(dataFolder, m_store);
     };
-    m_saver = std::make_unique<frmMainSS>(frmMainSS::Environment{
-        state.strCmdLine, state.strAppPath, m_store, firstRun, {}, state.lockerWindow != 0});
+    m_saver.reset(); // it shows on the mirrors: the old ones go after it
+    createMirrors(state);
+    frmMainSS::Environment environment{
+        state.strCmdLine, state.strAppPath, m_store, firstRun, {}, state.lockerWindow != 0};
+    environment.mirrors = m_mirrors.get();
+    m_saver = std::make_unique<frmMainSS>(std::move(environment));
     m_saver->winId();
-    m_platform.setWindowClass(m_saver->winId(), kSaverWindowClass);
-    if (!m_saver->blnPreview() && state.lockerWindow == 0) {
-        m_platform.markSaverWindow(m_saver->winId());
+    // A locker runs one saver per monitor, each in a window of its own: those are not the one
+    // running saver that another "/s" looks for.
+    if (state.lockerWindow == 0) {
+        m_platform.setWindowClass(m_saver->winId(), kSaverWindowClass);
+        if (!m_saver->blnPreview()) {
+            m_platform.markSaverWindow(m_saver->winId());
+        }
     }
+    if (m_mirrors) {
+        QObject::connect(m_mirrors.get(), &ScreenMirrors::input, m_saver.get(),
+                         &frmMainSS::registerActivity);
+        QObject::connect(m_mirrors.get(), &ScreenMirrors::closeRequested, m_saver.get(),
+                         &QWidget::close);
+        QObject::connect(qGuiApp, &QGuiApplication::primaryScreenChanged, m_saver.get(),
+                         [this] { coverPrimaryScreen(); });
+    }
+}
+
+// The full-screen saver covers every monitor; a preview and a locker's guest stay in the one
+// window they are given (a locker gives one per monitor itself).
+void ProgramWindows::createMirrors(const StartupState& state) {
+    if (modeOf(state.strCmdLine) == Mode::Preview || state.lockerWindow != 0) {
+        return;
+    }
+    const StoredColour back = readSaverColours(m_store).backColor;
+    m_mirrors = std::make_unique<ScreenMirrors>(QColor(back.red(), back.green(), back.blue()));
+}
+
+// The saver window stays on the primary monitor, whichever that is now.
+void ProgramWindows::coverPrimaryScreen() {
+    if (!m_saver->isVisible() || !QGuiApplication::primaryScreen()) {
+        return;
+    }
+    m_saver->windowHandle()->setScreen(QGuiApplication::primaryScreen());
+    m_saver->showSaver();
 }
 
 bool ProgramWindows::embedSaverWindow(qint32 host) {
@@ -73,6 +113,10 @@ void ProgramWindows::followHost() {
 }
 
 void ProgramWindows::showSaverWindow() {
+    if (m_mirrors) {
+        m_mirrors->show();
+        m_saver->windowHandle()->setScreen(QGuiApplication::primaryScreen());
+    }
     m_saver->showSaver();
 }
 

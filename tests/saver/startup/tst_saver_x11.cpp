@@ -2,6 +2,7 @@
 // and the real program ended by the keyboard.
 #include "SaverFixture.h"
 #include "display/ImageView.h"
+#include "display/ScreenMirrors.h"
 #include "display/frmMainSS.h"
 #include "startup/ProgramWindows.h"
 
@@ -212,6 +213,25 @@ private Q_SLOTS:
         host.reset();
         QVERIFY(preview.waitForFinished(10000));
         QCOMPARE(preview.exitCode(), 0);
+    }
+
+    // A locker starts one saver per monitor at once: none of them may pass for the one running
+    // saver that a second "/s" ends on, not even before it is inside the locker's window.
+    void aLockersSaverIsNotTakenForTheRunningSaver() {
+        m_fixture->playList({m_fixture->picture(QStringLiteral("a.png"), Qt::red)});
+        QWidget locker;
+        locker.resize(200, 150);
+        locker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&locker));
+        StartupState guest = state(QStringLiteral("/s"));
+        guest.lockerWindow = locker.winId();
+        m_windows->createSaverWindow(guest);
+        QVERIFY(!m_platform->findTopLevelWindow(QStringLiteral("Screen saver"),
+                                                QStringLiteral("Vantrel3Saver")));
+        QVERIFY(m_windows->embedSaverWindow(static_cast<qint32>(locker.winId())));
+        QVERIFY(!m_platform->findTopLevelWindow(QStringLiteral("Screen saver"),
+                                                QStringLiteral("Vantrel3Saver")));
+        QVERIFY(!m_windows->mirrors()); // the locker covers the other monitors itself
     }
 
     // A locker that hands over a window which is already gone: the saver ends quietly.

@@ -1,5 +1,6 @@
 // The saver as xscreensaver runs it: the real xscreensaver, activated by its own command, starts
-// vantrel3 in its window, and the play list's picture is on the screen.
+// vantrel3 in its window, and the play list's picture is on the screen: on one monitor, and on
+// each of two, where xscreensaver runs one saver per monitor.
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -7,6 +8,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
+#include <algorithm>
 #include <unistd.h>
 
 namespace {
@@ -17,10 +19,11 @@ void writeFile(const QString& path, const QByteArray& contents) {
     file.write(contents);
 }
 
-QColor screenCentre() {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QPoint at = screen->geometry().center();
-    return screen->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
+QColor screenPixel(const QPoint& at) {
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, at.x(), at.y(), 1, 1)
+        .toImage()
+        .pixelColor(0, 0);
 }
 
 } // namespace
@@ -48,6 +51,37 @@ class TestXScreenSaver : public QObject {
         QProcess::execute(command.first(), command.mid(1));
     }
 
+    /// Starts xscreensaver as that user, on the settings written by initTestCase.
+    /// The environment of that user's session, as a command that runs what follows in it.
+    QStringList userEnvironment() const {
+        return {QStringLiteral("env"),
+                QStringLiteral("HOME=") + m_root + QStringLiteral("/home"),
+                QStringLiteral("XDG_CONFIG_HOME=") + m_root + QStringLiteral("/config"),
+                QStringLiteral("DISPLAY=") + qEnvironmentVariable("DISPLAY"),
+                QStringLiteral("SDL_AUDIODRIVER=dummy"),
+                QStringLiteral("QT_QPA_PLATFORM=xcb")};
+    }
+
+    void startXScreenSaver() {
+        m_xscreensaver.setProcessChannelMode(QProcess::MergedChannels);
+        const QStringList command =
+            asUser(userEnvironment() +
+                   QStringList{QStringLiteral("xscreensaver"), QStringLiteral("-no-splash")});
+        m_xscreensaver.start(command.first(), command.mid(1));
+        QVERIFY2(m_xscreensaver.waitForStarted(), "xscreensaver is not installed");
+    }
+
+    /// Activates xscreensaver and waits until every one of `points` shows the red picture.
+    void activateUntilRedAt(const QList<QPoint>& points) {
+        const auto allRed = [&] {
+            return std::all_of(points.begin(), points.end(),
+                               [](const QPoint& p) { return screenPixel(p) == QColor(Qt::red); });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!allRed(), 10000);
+        // xscreensaver takes a moment to answer its command; ask until it does.
+        QTRY_VERIFY_WITH_TIMEOUT((runCommand(QStringLiteral("-activate")), allRed()), 30000);
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         m_root =
@@ -56,16 +90,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(m_root + QStringLiteral("/home")));
         QVERIFY(QDir().mkpath(m_root + QStringLiteral("/config/vantrel")));
         QVERIFY(QDir().mkpath(m_root + QStringLiteral("/data")));
-    }
 
-    void cleanupTestCase() {
-        runCommand(QStringLiteral("-exit"));
-        m_xscreensaver.kill();
-        m_xscreensaver.waitForFinished(5000);
-        QDir(m_root).removeRecursively();
-    }
-
-    void activatedSaverShowsThePlayList() {
         QImage red(64, 48, QImage::Format_RGB32);
         red.fill(Qt::red);
         QVERIFY(red.save(m_root + QStringLiteral("/data/red.png")));
@@ -86,21 +111,66 @@ private Q_SLOTS:
                       .toUtf8());
         QProcess::execute(QStringLiteral("chmod"),
                           {QStringLiteral("-R"), QStringLiteral("a+rwX"), m_root});
+    }
 
-        m_xscreensaver.setProcessChannelMode(QProcess::MergedChannels);
-        const QStringList command = asUser(
-            {QStringLiteral("env"), QStringLiteral("HOME=") + m_root + QStringLiteral("/home"),
-             QStringLiteral("XDG_CONFIG_HOME=") + m_root + QStringLiteral("/config"),
-             QStringLiteral("DISPLAY=") + qEnvironmentVariable("DISPLAY"),
-             QStringLiteral("SDL_AUDIODRIVER=dummy"), QStringLiteral("QT_QPA_PLATFORM=xcb"),
-             QStringLiteral("xscreensaver"), QStringLiteral("-no-splash")});
-        m_xscreensaver.start(command.first(), command.mid(1));
-        QVERIFY2(m_xscreensaver.waitForStarted(), "xscreensaver is not installed");
+    void cleanup() {
+        runCommand(QStringLiteral("-exit"));
+        if (!m_xscreensaver.waitForFinished(10000)) {
+            m_xscreensaver.kill();
+            m_xscreensaver.waitForFinished(5000);
+        }
+    }
 
-        QCOMPARE_NE(screenCentre(), QColor(Qt::red));
-        // xscreensaver takes a moment to answer its command; ask until it does.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (runCommand(QStringLiteral("-activate")), screenCentre() == QColor(Qt::red)), 30000);
+    void cleanupTestCase() { QDir(m_root).removeRecursively(); }
+
+    void activatedSaverShowsThePlayList() {
+        startXScreenSaver();
+        activateUntilRedAt({QGuiApplication::primaryScreen()->geometry().center()});
+    }
+
+    // xscreensaver's settings window previews the chosen saver in a small window of its own
+    // (with "--window-id" after the command line): the saver draws there.
+    void settingsPreviewShowsThePlayList() {
+        const auto redPixels = [] {
+            const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            int count = 0;
+            for (int y = 0; y < screen.height(); y += 4) {
+                for (int x = 0; x < screen.width(); x += 4) {
+                    count += screen.pixelColor(x, y) == QColor(Qt::red) ? 1 : 0;
+                }
+            }
+            return count;
+        };
+        // The saver of the test before may take a moment to leave the screen.
+        QTRY_COMPARE_WITH_TIMEOUT(redPixels(), 0, 10000);
+        QProcess settings;
+        settings.setProcessChannelMode(QProcess::MergedChannels);
+        const QStringList command =
+            asUser(userEnvironment() + QStringList{QStringLiteral("xscreensaver-settings")});
+        settings.start(command.first(), command.mid(1));
+        QVERIFY2(settings.waitForStarted(), "xscreensaver-settings is not installed");
+        // A picture some 100 pixels wide at the least, in the preview.
+        QTRY_VERIFY_WITH_TIMEOUT(redPixels() > 500, 30000);
+        settings.terminate();
+        QVERIFY(settings.waitForFinished(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(redPixels(), 0, 10000);
+    }
+
+    // On two monitors xscreensaver gives each one a window and runs one saver in each.
+    void activatedSaverShowsThePlayListOnEveryMonitor() {
+        // The server's one screen split into two monitors (xrandr from x11-xserver-utils).
+        for (const QStringList& monitor :
+             {QStringList{QStringLiteral("L"), QStringLiteral("800/211x1024/271+0+0"),
+                          QStringLiteral("screen")},
+              QStringList{QStringLiteral("R"), QStringLiteral("480/127x600/159+800+0"),
+                          QStringLiteral("none")}}) {
+            QCOMPARE(QProcess::execute(QStringLiteral("xrandr"),
+                                       QStringList{QStringLiteral("--setmonitor")} + monitor),
+                     0);
+        }
+        QTRY_COMPARE(QGuiApplication::screens().size(), 2);
+        startXScreenSaver();
+        activateUntilRedAt({QPoint(400, 512), QPoint(1040, 300)});
     }
 };
 

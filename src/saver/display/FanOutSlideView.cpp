@@ -1,0 +1,24 @@
+#include "display/FanOutSlideView.h"
+
+namespace vantrel {
+
+void FanOutSlideView::showSlide(const Slide& slide, Shown shown) {
+    if (m_views.empty()) {
+        shown(0);
+        return;
+    }
+    m_views.front()->showSlide(slide, [this, slide, shown](qint16 loadResult) {
+        for (std::size_t i = 1; i < m_views.size(); ++i) {
+            m_views[i]->showSlide(slide, [](qint16) {});
+        }
+        shown(loadResult);
+    });
+}
+
+void FanOutSlideView::prepare(const QString& path) {
+    for (SlideView* view : m_views) {
+        view->prepare(path);
+    }
+}
+
+} // namespace vantrel

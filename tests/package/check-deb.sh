@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Checks a Vantrel Debian package: the files it must hold, the xscreensaver description naming
+# the saver's command line, and that every package it depends on or recommends exists in the
+# package archive that apt knows.
+# Usage: tests/package/check-deb.sh vantrel_<version>_amd64.deb
+set -euo pipefail
+deb=$1
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+case "$(basename "$deb")" in
+vantrel_*_amd64.deb) ;;
+*) fail "the package is not named vantrel_<version>_amd64.deb: $deb" ;;
+esac
+
+contents=$(dpkg-deb --contents "$deb" | awk '{print $NF}' | sed 's|^\./|/|')
+for file in /usr/bin/vantrel3 /usr/bin/launch_vn \
+    /usr/share/applications/vantrel-settings.desktop \
+    /usr/share/icons/hicolor/scalable/apps/vantrel.svg \
+    /usr/share/vantrel/vantrel.html /usr/share/vantrel/vn.dll \
+    /usr/share/xscreensaver/config/vantrel3.xml; do
+    grep -qx "$file" <<<"$contents" || fail "missing $file"
+done
+# Only what the programs need: no test programs, headers or static libraries.
+unwanted=$(grep -E '(/tst_|\.a$|\.h$|/include/)' <<<"$contents" || true)
+[ -z "$unwanted" ] || fail "files that do not belong: $unwanted"
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+dpkg-deb --extract "$deb" "$scratch"
+for program in vantrel3 launch_vn; do
+    [ -x "$scratch/usr/bin/$program" ] || fail "/usr/bin/$program is not executable"
+done
+xml=$scratch/usr/share/xscreensaver/config/vantrel3.xml
+grep -q '<screensaver name="vantrel3" _label="Vantrel">' "$xml" || fail "the description's name"
+grep -q '<command arg="/s"/>' "$xml" || fail "the description's command line"
+grep -q '^Exec=launch_vn' "$scratch/usr/share/applications/vantrel-settings.desktop" ||
+    fail "the menu entry does not run launch_vn"
+
+# Every dependency: alternatives split on "|", version constraints dropped.
+depends=$(dpkg-deb --field "$deb" Depends)
+recommends=$(dpkg-deb --field "$deb" Recommends)
+grep -q 'libqt6gui6' <<<"$depends" || fail "no library dependencies from dpkg-shlibdeps: $depends"
+grep -q 'soundfont' <<<"$depends" || fail "no soundfont among the dependencies: $depends"
+names=$(printf '%s,%s' "$depends" "$recommends" | tr ',|' '\n\n' | sed 's/(.*)//; s/:any//' |
+    tr -d ' ' | grep -v '^$' | sort -u)
+for name in $names; do
+    candidate=$(apt-cache policy "$name" | awk '/Candidate:/ {print $2}')
+    if [ -z "$candidate" ] || [ "$candidate" = "(none)" ]; then
+        fail "no package $name in the archive"
+    fi
+done
+
+if [ "$failures" -ne 0 ]; then
+    exit 1
+fi
+echo "package ok: $(basename "$deb"), $(wc -l <<<"$names") packages it depends on all exist"
