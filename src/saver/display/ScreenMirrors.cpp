@@ -1,6 +1,7 @@
 #include "display/ScreenMirrors.h"
 
 #include "display/ImageView.h"
+#include "display/SlideOnView.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -44,14 +45,7 @@ void MirrorWindow::cover() {
 void MirrorWindow::showSlide(const Slide& slide) {
     m_decoder.load(slide.path, decodeBound(),
                    [this, slide](const QString& path, DecodedPicture picture) {
-                       m_view->hide();
-                       m_view->setTransitionEffect(static_cast<qint16>(slide.effect));
-                       m_view->setTransitionParam1(slides::kTransitionSpeed);
-                       m_view->setTransitionsEnabled(slide.transition);
-                       m_view->setGeometry(rect());
-                       m_view->showPicture(path, std::move(picture));
-                       m_view->setDisplayMode(slides::kFitWholePicture);
-                       m_view->show();
+                       bringSlideIn(*m_view, slide, rect(), path, std::move(picture));
                    });
 }
 

@@ -2,6 +2,7 @@
 
 #include "display/ImageView.h"
 #include "display/SaverWindowName.h"
+#include "display/SlideOnView.h"
 #include "display/TickerLabel.h"
 #include "display/Transition.h"
 #include "display/ViewGeometry.h"
@@ -193,16 +194,8 @@ void frmMainSS::showSlide(const Slide& slide, Shown shown) {
     const QSize area = pictureArea(slide.bandAreaReserved);
     m_decoder.load(slide.path, decodeBound(area),
                    [this, slide, area, shown](const QString& path, DecodedPicture picture) {
-                       m_image->hide();
-                       m_image->setTransitionEffect(static_cast<qint16>(slide.effect));
-                       m_image->setTransitionParam1(slides::kTransitionSpeed);
-                       m_image->setTransitionParam2(0);
-                       m_image->setTransitionsEnabled(slide.transition);
-                       m_image->showPicture(path, std::move(picture));
-                       m_image->setGeometry(0, 0, area.width(), area.height());
-                       m_image->setDisplayMode(slides::kFitWholePicture);
-                       // With a transition, showing the view starts it.
-                       m_image->show();
+                       bringSlideIn(*m_image, slide, QRect(QPoint(0, 0), area), path,
+                                    std::move(picture));
                        shown(m_image->LoadResult());
                    });
 }

@@ -1,0 +1,22 @@
+#include "display/SlideOnView.h"
+
+#include "display/ImageView.h"
+
+#include <utility>
+
+namespace vantrel {
+
+void bringSlideIn(ImageView& view, const Slide& slide, QRect place, const QString& path,
+                  DecodedPicture picture) {
+    view.hide();
+    view.setTransitionEffect(static_cast<qint16>(slide.effect));
+    view.setTransitionParam1(slides::kTransitionSpeed);
+    view.setTransitionParam2(0);
+    view.setTransitionsEnabled(slide.transition);
+    view.showPicture(path, std::move(picture));
+    view.setGeometry(place);
+    view.setDisplayMode(slides::kFitWholePicture);
+    view.show();
+}
+
+} // namespace vantrel

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "display/PictureDecoder.h"
+#include "display/SlideShow.h"
+
+#include <QRect>
+
+namespace vantrel {
+
+class ImageView;
+
+/// Brings a decoded slide into a picture view placed at `place`: the slide's effect at the
+/// show's speed, the whole picture fitted in. Showing the view starts the transition.
+void bringSlideIn(ImageView& view, const Slide& slide, QRect place, const QString& path,
+                  DecodedPicture picture);
+
+} // namespace vantrel
