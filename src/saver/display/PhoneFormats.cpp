@@ -1,0 +1,326 @@
+#include "display/PhoneFormats.h"
+
+#include "display/LoadResult.h"
+
+#include <QThread>
+#include <QTransform>
+#include <avif/avif.h>
+#include <cstring>
+#include <jxl/decode.h>
+#include <jxl/thread_parallel_runner.h>
+#include <libheif/heif.h>
+#include <memory>
+#include <new>
+
+namespace vantrel {
+namespace {
+
+// No camera makes pictures near this size; anything declaring more is a broken or hostile file.
+constexpr qint64 kMaxDeclaredPixels = 400'000'000;
+
+DecodedPicture failed(qint16 code) {
+    DecodedPicture picture;
+    picture.loadResult = code;
+    return picture;
+}
+
+/// Whether a picture of `width` x `height` (as the file declares it) may be decoded: its 8-bit
+/// RGBA output must fit the budget, whatever the library needs besides.
+bool declaredSizeFits(qint64 width, qint64 height) {
+    if (width <= 0 || height <= 0 || width > INT_MAX / 4 || height > INT_MAX / 4)
+        return false;
+    return width * height <= kMaxDeclaredPixels &&
+           fitsMemory(QSize(int(width), int(height)), 4, kDecodeBudgetBytes);
+}
+
+/// Scales the decoded picture (its pixels still in the file's stored sense, turned by
+/// `turn` afterwards) smoothly to fit `bound`, turns it, and brings it to the view's formats.
+DecodedPicture finish(QImage image, QSize bound, const QTransform& turn = {},
+                      bool mirrorLeftRight = false, bool mirrorTopBottom = false) {
+    if (image.isNull())
+        return failed(loadresult::OutOfMemory);
+    const QSize stored = image.size();
+    const bool quarter = turn.m11() == 0;
+    const QImageIOHandler::Transformations orientation =
+        quarter ? QImageIOHandler::TransformationRotate90 : QImageIOHandler::TransformationNone;
+    const QSize wanted = decodeSizeFor(stored, orientation, bound);
+    DecodedPicture picture;
+    picture.fullSize = uprightSize(stored, orientation);
+    picture.reduced = wanted != stored;
+    if (picture.reduced)
+        image = image.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (!turn.isIdentity())
+        image = image.transformed(turn);
+    if (mirrorLeftRight || mirrorTopBottom)
+        image.mirror(mirrorLeftRight, mirrorTopBottom);
+    const QImage::Format format =
+        image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    if (image.format() != format)
+        image.convertTo(format);
+    if (image.isNull())
+        return failed(loadresult::OutOfMemory);
+    picture.image = std::move(image);
+    return picture;
+}
+
+// ---- HEIF: libheif (with libde265 for HEVC) --------------------------------------------------
+
+qint16 codeForHeifError(const heif_error& error) {
+    switch (error.code) {
+    case heif_error_Memory_allocation_error:
+        return loadresult::OutOfMemory;
+    case heif_error_Unsupported_filetype:
+    case heif_error_Unsupported_feature:
+        return loadresult::FormatNotSupported;
+    default:
+        return loadresult::InvalidFormat;
+    }
+}
+
+DecodedPicture decodeHeif(const QByteArray& bytes, QSize bound) {
+    static const bool initialised = [] {
+        return heif_init(nullptr).code == heif_error_Ok;
+    }();
+    if (!initialised)
+        return failed(loadresult::FormatNotSupported);
+    const std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif_context_alloc(),
+                                                                              &heif_context_free);
+    if (!context)
+        return failed(loadresult::OutOfMemory);
+    heif_error error = heif_context_read_from_memory_without_copy(
+        context.get(), bytes.constData(), static_cast<size_t>(bytes.size()), nullptr);
+    if (error.code != heif_error_Ok)
+        return failed(codeForHeifError(error));
+    // A burst or a multi-image file shows its primary picture; a file without one is broken.
+    heif_image_handle* rawHandle = nullptr;
+    error = heif_context_get_primary_image_handle(context.get(), &rawHandle);
+    if (error.code != heif_error_Ok || !rawHandle)
+        return failed(loadresult::InvalidFormat);
+    const std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_release)> handle(
+        rawHandle, &heif_image_handle_release);
+    // The size after the file's own turning and cropping: what the decode makes.
+    if (!declaredSizeFits(heif_image_handle_get_width(handle.get()),
+                          heif_image_handle_get_height(handle.get())))
+        return failed(loadresult::OutOfMemory);
+    const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
+    const std::unique_ptr<heif_decoding_options, decltype(&heif_decoding_options_free)> options(
+        heif_decoding_options_alloc(), &heif_decoding_options_free);
+    if (!options)
+        return failed(loadresult::OutOfMemory);
+    // irot/imir are applied here, once; an EXIF orientation in the file describes the stored
+    // pixels and is not applied on top of them.
+    options->ignore_transformations = 0;
+    options->convert_hdr_to_8bit = 1;
+    heif_image* rawImage = nullptr;
+    error = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
+                              alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
+                              options.get());
+    if (error.code != heif_error_Ok || !rawImage)
+        return failed(codeForHeifError(error));
+    const std::unique_ptr<heif_image, decltype(&heif_image_release)> decoded(rawImage,
+                                                                             &heif_image_release);
+    int stride = 0;
+    const uint8_t* pixels =
+        heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
+    const int width = heif_image_get_width(decoded.get(), heif_channel_interleaved);
+    const int height = heif_image_get_height(decoded.get(), heif_channel_interleaved);
+    if (!pixels || width <= 0 || height <= 0 ||
+        heif_image_get_bits_per_pixel_range(decoded.get(), heif_channel_interleaved) != 8)
+        return failed(loadresult::InvalidFormat);
+    const QImage::Format format = !alpha ? QImage::Format_RGB888
+                                  : heif_image_handle_is_premultiplied_alpha(handle.get())
+                                      ? QImage::Format_RGBA8888_Premultiplied
+                                      : QImage::Format_RGBA8888;
+    // The library's pixels, borrowed while `decoded` lives: finish() always makes its own copy.
+    const QImage borrowed(pixels, width, height, stride, format);
+    DecodedPicture picture = finish(borrowed, bound);
+    if (picture.image.constBits() == borrowed.constBits())
+        picture.image = picture.image.copy();
+    return picture;
+}
+
+// ---- AVIF: libavif (with dav1d) --------------------------------------------------------------
+
+qint16 codeForAvifResult(avifResult result) {
+    switch (result) {
+    case AVIF_RESULT_OUT_OF_MEMORY:
+        return loadresult::OutOfMemory;
+    case AVIF_RESULT_NO_CODEC_AVAILABLE:
+        return loadresult::FormatNotSupported;
+    default:
+        return loadresult::InvalidFormat;
+    }
+}
+
+DecodedPicture decodeAvif(const QByteArray& bytes, QSize bound) {
+    const std::unique_ptr<avifDecoder, decltype(&avifDecoderDestroy)> decoder(avifDecoderCreate(),
+                                                                              &avifDecoderDestroy);
+    if (!decoder)
+        return failed(loadresult::OutOfMemory);
+    decoder->maxThreads = std::max(1, QThread::idealThreadCount());
+    decoder->imageSizeLimit = static_cast<uint32_t>(kDecodeBudgetBytes / 4);
+    // The file's irot/imir are what turn the picture; its EXIF is not read a second time.
+    decoder->ignoreExif = AVIF_TRUE;
+    decoder->ignoreXMP = AVIF_TRUE;
+    avifResult result =
+        avifDecoderSetIOMemory(decoder.get(), reinterpret_cast<const uint8_t*>(bytes.constData()),
+                               static_cast<size_t>(bytes.size()));
+    if (result == AVIF_RESULT_OK)
+        result = avifDecoderParse(decoder.get());
+    // The library's own check of the declared size against the limits above tells only in words.
+    if (result != AVIF_RESULT_OK && std::strstr(decoder->diag.error, "too large"))
+        return failed(loadresult::OutOfMemory);
+    if (result != AVIF_RESULT_OK)
+        return failed(codeForAvifResult(result));
+    if (!declaredSizeFits(decoder->image->width, decoder->image->height))
+        return failed(loadresult::OutOfMemory);
+    result = avifDecoderNextImage(decoder.get()); // the first frame of a sequence
+    if (result != AVIF_RESULT_OK)
+        return failed(codeForAvifResult(result));
+    const avifImage* decoded = decoder->image;
+    if (!declaredSizeFits(decoded->width, decoded->height))
+        return failed(loadresult::OutOfMemory);
+    const bool alpha = decoded->alphaPlane != nullptr;
+    // BGRA bytes are Qt's 32-bit formats on a little-endian machine; without alpha the library
+    // fills it opaque.
+    QImage image(int(decoded->width), int(decoded->height),
+                 alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (image.isNull())
+        return failed(loadresult::OutOfMemory);
+    avifRGBImage rgb;
+    avifRGBImageSetDefaults(&rgb, decoded);
+    rgb.depth = 8;
+    rgb.format = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? AVIF_RGB_FORMAT_BGRA : AVIF_RGB_FORMAT_ARGB;
+    rgb.alphaPremultiplied = alpha ? AVIF_TRUE : AVIF_FALSE;
+    rgb.pixels = image.bits();
+    rgb.rowBytes = static_cast<uint32_t>(image.bytesPerLine());
+    result = avifImageYUVToRGB(decoded, &rgb);
+    if (result != AVIF_RESULT_OK)
+        return failed(codeForAvifResult(result));
+    // The container's transforms come in this order: turn (anti-clockwise), then mirror.
+    QTransform turn;
+    if (decoded->transformFlags & AVIF_TRANSFORM_IROT)
+        turn.rotate(-90.0 * (decoded->irot.angle & 3));
+    const bool mirrored = (decoded->transformFlags & AVIF_TRANSFORM_IMIR) != 0;
+    return finish(std::move(image), bound, turn, mirrored && decoded->imir.mode == 1,
+                  mirrored && decoded->imir.mode == 0);
+}
+
+// ---- JPEG XL: libjxl -------------------------------------------------------------------------
+
+DecodedPicture decodeJpegXl(const QByteArray& bytes, QSize bound) {
+    const std::unique_ptr<JxlDecoder, decltype(&JxlDecoderDestroy)> decoder(
+        JxlDecoderCreate(nullptr), &JxlDecoderDestroy);
+    const std::unique_ptr<void, decltype(&JxlThreadParallelRunnerDestroy)> runner(
+        JxlThreadParallelRunnerCreate(nullptr, JxlThreadParallelRunnerDefaultNumWorkerThreads()),
+        &JxlThreadParallelRunnerDestroy);
+    if (!decoder || !runner)
+        return failed(loadresult::OutOfMemory);
+    // The library turns the picture by the orientation in its header (keep_orientation off).
+    if (JxlDecoderSetParallelRunner(decoder.get(), JxlThreadParallelRunner, runner.get()) !=
+            JXL_DEC_SUCCESS ||
+        JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BASIC_INFO | JXL_DEC_FULL_IMAGE) !=
+            JXL_DEC_SUCCESS ||
+        JxlDecoderSetInput(decoder.get(), reinterpret_cast<const uint8_t*>(bytes.constData()),
+                           static_cast<size_t>(bytes.size())) != JXL_DEC_SUCCESS)
+        return failed(loadresult::InvalidFormat);
+    JxlDecoderCloseInput(decoder.get());
+    const JxlPixelFormat format{4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
+    QImage image;
+    for (;;) {
+        const JxlDecoderStatus status = JxlDecoderProcessInput(decoder.get());
+        switch (status) {
+        case JXL_DEC_BASIC_INFO: {
+            JxlBasicInfo info;
+            if (JxlDecoderGetBasicInfo(decoder.get(), &info) != JXL_DEC_SUCCESS)
+                return failed(loadresult::InvalidFormat);
+            if (!declaredSizeFits(info.xsize, info.ysize))
+                return failed(loadresult::OutOfMemory);
+            const bool quarter = info.orientation > JXL_ORIENT_ROTATE_180;
+            const QImage::Format qtFormat = info.alpha_bits == 0 ? QImage::Format_RGBX8888
+                                            : info.alpha_premultiplied
+                                                ? QImage::Format_RGBA8888_Premultiplied
+                                                : QImage::Format_RGBA8888;
+            image = QImage(int(quarter ? info.ysize : info.xsize),
+                           int(quarter ? info.xsize : info.ysize), qtFormat);
+            if (image.isNull())
+                return failed(loadresult::OutOfMemory);
+            break;
+        }
+        case JXL_DEC_NEED_IMAGE_OUT_BUFFER: {
+            size_t needed = 0;
+            if (image.isNull() ||
+                JxlDecoderImageOutBufferSize(decoder.get(), &format, &needed) != JXL_DEC_SUCCESS ||
+                needed != static_cast<size_t>(image.sizeInBytes()) ||
+                JxlDecoderSetImageOutBuffer(decoder.get(), &format, image.bits(), needed) !=
+                    JXL_DEC_SUCCESS)
+                return failed(loadresult::InvalidFormat);
+            break;
+        }
+        case JXL_DEC_FULL_IMAGE: // the first frame is the picture
+        case JXL_DEC_SUCCESS:
+            if (image.isNull())
+                return failed(loadresult::InvalidFormat);
+            return finish(std::move(image), bound);
+        case JXL_DEC_NEED_MORE_INPUT: // the whole file was given: it is cut short
+        case JXL_DEC_ERROR:
+        default:
+            return failed(loadresult::InvalidFormat);
+        }
+    }
+}
+
+quint32 bigEndian32(const QByteArray& bytes, qsizetype at) {
+    const auto byteAt = [&](qsizetype i) {
+        return static_cast<quint32>(quint8(bytes[at + i]));
+    };
+    return byteAt(0) << 24 | byteAt(1) << 16 | byteAt(2) << 8 | byteAt(3);
+}
+
+} // namespace
+
+PhoneFormat phoneFormatOf(const QByteArray& head) {
+    if (head.startsWith(QByteArrayLiteral("\xff\x0a")) ||
+        head.startsWith(QByteArrayLiteral("\x00\x00\x00\x0c"
+                                          "JXL \x0d\x0a\x87\x0a")))
+        return PhoneFormat::JpegXl;
+    if (head.size() < 16 || head.mid(4, 4) != "ftyp")
+        return PhoneFormat::None;
+    const qsizetype boxEnd = std::min<qsizetype>(head.size(), bigEndian32(head, 0));
+    QList<QByteArray> brands{head.mid(8, 4)}; // the major brand, then the compatible ones
+    for (qsizetype at = 16; at + 4 <= boxEnd; at += 4)
+        brands.append(head.mid(at, 4));
+    const auto any = [&](std::initializer_list<const char*> names) {
+        for (const char* name : names)
+            if (brands.contains(QByteArray(name)))
+                return true;
+        return false;
+    };
+    // The major brand decides; a general image brand says HEIF unless AV1 is named.
+    if (any({"avif", "avis"}) &&
+        !QList<QByteArray>{"heic", "heix", "heim", "heis", "hevc", "hevx"}.contains(brands.first()))
+        return PhoneFormat::Avif;
+    if (any({"heic", "heix", "heim", "heis", "hevc", "hevx", "mif1", "msf1"}))
+        return PhoneFormat::Heif;
+    return PhoneFormat::None;
+}
+
+DecodedPicture decodePhonePicture(PhoneFormat format, const QByteArray& bytes, QSize bound) {
+    try {
+        switch (format) {
+        case PhoneFormat::Heif:
+            return decodeHeif(bytes, bound);
+        case PhoneFormat::Avif:
+            return decodeAvif(bytes, bound);
+        case PhoneFormat::JpegXl:
+            return decodeJpegXl(bytes, bound);
+        case PhoneFormat::None:
+            break;
+        }
+        return failed(loadresult::UnknownType);
+    } catch (const std::bad_alloc&) {
+        return failed(loadresult::OutOfMemory);
+    }
+}
+
+} // namespace vantrel
