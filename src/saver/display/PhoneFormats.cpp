@@ -2,11 +2,14 @@
 
 #include "display/LoadResult.h"
 
+#include <QColorSpace>
+#include <QPointF>
 #include <QThread>
 #include <QTransform>
 #include <avif/avif.h>
 #include <cstring>
 #include <jxl/decode.h>
+#include <jxl/encode.h>
 #include <jxl/thread_parallel_runner.h>
 #include <libheif/heif.h>
 #include <memory>
@@ -33,10 +36,30 @@ bool declaredSizeFits(qint64 width, qint64 height) {
            fitsMemory(QSize(int(width), int(height)), 4, kDecodeBudgetBytes);
 }
 
+/// The colour space of an ICC profile; none (taken as sRGB) when Qt cannot use it.
+QColorSpace fromIcc(const QByteArray& icc) {
+    return icc.isEmpty() ? QColorSpace() : QColorSpace::fromIccProfile(icc);
+}
+
+/// The colour space that coded colour primaries (ITU-T H.273) name, for the wide gamuts that
+/// cameras use; none for sRGB and for what cannot be shown faithfully anyway.
+QColorSpace fromPrimaries(int primaries) {
+    switch (primaries) {
+    case 12: // Display P3
+        return QColorSpace(QColorSpace::DisplayP3);
+    case 9: // BT.2020 with a gamma-like transfer
+        return QColorSpace(QPointF(0.3127, 0.3290), QPointF(0.708, 0.292), QPointF(0.170, 0.797),
+                           QPointF(0.131, 0.046), QColorSpace::TransferFunction::SRgb);
+    default:
+        return {};
+    }
+}
+
 /// Scales the decoded picture (its pixels still in the file's stored sense, turned by
 /// `turn` afterwards) smoothly to fit `bound`, turns it, and brings it to the view's formats.
-DecodedPicture finish(QImage image, QSize bound, const QTransform& turn = {},
-                      bool mirrorLeftRight = false, bool mirrorTopBottom = false) {
+DecodedPicture finish(QImage image, QSize bound, const QColorSpace& colours = {},
+                      const QTransform& turn = {}, bool mirrorLeftRight = false,
+                      bool mirrorTopBottom = false) {
     if (image.isNull())
         return failed(loadresult::OutOfMemory);
     const QSize stored = image.size();
@@ -57,6 +80,11 @@ DecodedPicture finish(QImage image, QSize bound, const QTransform& turn = {},
         image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
     if (image.format() != format)
         image.convertTo(format);
+    // A wide-gamut picture's colours brought into sRGB, at the size shown.
+    if (colours.isValid() && colours != QColorSpace(QColorSpace::SRgb)) {
+        image.setColorSpace(colours);
+        image.convertToColorSpace(QColorSpace::SRgb);
+    }
     if (image.isNull())
         return failed(loadresult::OutOfMemory);
     picture.image = std::move(image);
@@ -131,9 +159,31 @@ DecodedPicture decodeHeif(const QByteArray& bytes, QSize bound) {
                                   : heif_image_handle_is_premultiplied_alpha(handle.get())
                                       ? QImage::Format_RGBA8888_Premultiplied
                                       : QImage::Format_RGBA8888;
+    QColorSpace colours;
+    switch (heif_image_handle_get_color_profile_type(handle.get())) {
+    case heif_color_profile_type_prof:
+    case heif_color_profile_type_rICC: {
+        QByteArray icc(qsizetype(heif_image_handle_get_raw_color_profile_size(handle.get())),
+                       Qt::Uninitialized);
+        if (heif_image_handle_get_raw_color_profile(handle.get(), icc.data()).code == heif_error_Ok)
+            colours = fromIcc(icc);
+        break;
+    }
+    case heif_color_profile_type_nclx: {
+        heif_color_profile_nclx* nclx = nullptr;
+        if (heif_image_handle_get_nclx_color_profile(handle.get(), &nclx).code == heif_error_Ok &&
+            nclx) {
+            colours = fromPrimaries(nclx->color_primaries);
+            heif_nclx_color_profile_free(nclx);
+        }
+        break;
+    }
+    default:
+        break;
+    }
     // The library's pixels, borrowed while `decoded` lives: finish() always makes its own copy.
     const QImage borrowed(pixels, width, height, stride, format);
-    DecodedPicture picture = finish(borrowed, bound);
+    DecodedPicture picture = finish(borrowed, bound, colours);
     if (picture.image.constBits() == borrowed.constBits())
         picture.image = picture.image.copy();
     return picture;
@@ -202,7 +252,11 @@ DecodedPicture decodeAvif(const QByteArray& bytes, QSize bound) {
     if (decoded->transformFlags & AVIF_TRANSFORM_IROT)
         turn.rotate(-90.0 * (decoded->irot.angle & 3));
     const bool mirrored = (decoded->transformFlags & AVIF_TRANSFORM_IMIR) != 0;
-    return finish(std::move(image), bound, turn, mirrored && decoded->imir.mode == 1,
+    const QColorSpace colours =
+        decoded->icc.size > 0 ? fromIcc(QByteArray(reinterpret_cast<const char*>(decoded->icc.data),
+                                                   qsizetype(decoded->icc.size)))
+                              : fromPrimaries(decoded->colorPrimaries);
+    return finish(std::move(image), bound, colours, turn, mirrored && decoded->imir.mode == 1,
                   mirrored && decoded->imir.mode == 0);
 }
 
@@ -219,14 +273,16 @@ DecodedPicture decodeJpegXl(const QByteArray& bytes, QSize bound) {
     // The library turns the picture by the orientation in its header (keep_orientation off).
     if (JxlDecoderSetParallelRunner(decoder.get(), JxlThreadParallelRunner, runner.get()) !=
             JXL_DEC_SUCCESS ||
-        JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BASIC_INFO | JXL_DEC_FULL_IMAGE) !=
-            JXL_DEC_SUCCESS ||
+        JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING |
+                                                     JXL_DEC_FULL_IMAGE) != JXL_DEC_SUCCESS ||
         JxlDecoderSetInput(decoder.get(), reinterpret_cast<const uint8_t*>(bytes.constData()),
                            static_cast<size_t>(bytes.size())) != JXL_DEC_SUCCESS)
         return failed(loadresult::InvalidFormat);
     JxlDecoderCloseInput(decoder.get());
     const JxlPixelFormat format{4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
     QImage image;
+    QColorSpace colours;
+    bool lossyColours = false;
     for (;;) {
         const JxlDecoderStatus status = JxlDecoderProcessInput(decoder.get());
         switch (status) {
@@ -234,6 +290,7 @@ DecodedPicture decodeJpegXl(const QByteArray& bytes, QSize bound) {
             JxlBasicInfo info;
             if (JxlDecoderGetBasicInfo(decoder.get(), &info) != JXL_DEC_SUCCESS)
                 return failed(loadresult::InvalidFormat);
+            lossyColours = !info.uses_original_profile;
             if (!declaredSizeFits(info.xsize, info.ysize))
                 return failed(loadresult::OutOfMemory);
             const bool quarter = info.orientation > JXL_ORIENT_ROTATE_180;
@@ -245,6 +302,35 @@ DecodedPicture decodeJpegXl(const QByteArray& bytes, QSize bound) {
                            int(quarter ? info.xsize : info.ysize), qtFormat);
             if (image.isNull())
                 return failed(loadresult::OutOfMemory);
+            break;
+        }
+        case JXL_DEC_COLOR_ENCODING: {
+            // Pictures coded in the format's own colour space come out in sRGB straight away;
+            // the others in their colours, which are brought to sRGB if need be.
+            JxlColorEncoding encoding;
+            if (lossyColours) {
+                JxlColorEncodingSetToSRGB(&encoding, JXL_FALSE);
+                if (JxlDecoderSetPreferredColorProfile(decoder.get(), &encoding) == JXL_DEC_SUCCESS)
+                    break;
+            }
+            const bool named = JxlDecoderGetColorAsEncodedProfile(decoder.get(), nullptr,
+                                                                  JXL_COLOR_PROFILE_TARGET_DATA,
+                                                                  &encoding) == JXL_DEC_SUCCESS;
+            if (named && encoding.color_space == JXL_COLOR_SPACE_RGB &&
+                encoding.white_point == JXL_WHITE_POINT_D65 &&
+                encoding.primaries == JXL_PRIMARIES_SRGB &&
+                encoding.transfer_function == JXL_TRANSFER_FUNCTION_SRGB)
+                break;
+            size_t size = 0;
+            if (JxlDecoderGetICCProfileSize(decoder.get(), nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
+                                            &size) != JXL_DEC_SUCCESS ||
+                size == 0 || size > 4 * 1024 * 1024)
+                break;
+            QByteArray icc(qsizetype(size), Qt::Uninitialized);
+            if (JxlDecoderGetColorAsICCProfile(
+                    decoder.get(), nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
+                    reinterpret_cast<uint8_t*>(icc.data()), size) == JXL_DEC_SUCCESS)
+                colours = fromIcc(icc);
             break;
         }
         case JXL_DEC_NEED_IMAGE_OUT_BUFFER: {
@@ -261,7 +347,7 @@ DecodedPicture decodeJpegXl(const QByteArray& bytes, QSize bound) {
         case JXL_DEC_SUCCESS:
             if (image.isNull())
                 return failed(loadresult::InvalidFormat);
-            return finish(std::move(image), bound);
+            return finish(std::move(image), bound, colours);
         case JXL_DEC_NEED_MORE_INPUT: // the whole file was given: it is cut short
         case JXL_DEC_ERROR:
         default:

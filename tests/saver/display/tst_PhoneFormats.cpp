@@ -6,6 +6,7 @@
 #include "display/PhoneFormats.h"
 #include "display/PictureDecoder.h"
 
+#include <QColorSpace>
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -275,6 +276,34 @@ private Q_SLOTS:
         QVERIFY2(qAlpha(opaque) > 240 && near(opaque, QColor(40, 200, 40)),
                  qPrintable(QColor::fromRgba(opaque).name(QColor::HexArgb)));
         QVERIFY(qAlpha(picture.image.pixel(56, 24)) < 16);
+    }
+
+    void wideGamutComesInSrgb_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QStringList>("extra");
+        QTest::newRow("heic") << "heic" << QStringList{"-p", "chroma=444"};
+        QTest::newRow("avif") << "avif" << QStringList{"-y", "444"};
+        QTest::newRow("jxl") << "jxl" << QStringList();
+        QTest::newRow("jxl lossless") << "jxl" << QStringList{"-d", "0"};
+    }
+    void wideGamutComesInSrgb() {
+        QFETCH(QString, format);
+        QFETCH(QStringList, extra);
+        // A flat colour in Display P3, which the PNG carries as an ICC profile.
+        QImage source(64, 48, QImage::Format_RGB32);
+        source.fill(QColor(60, 200, 90));
+        source.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+        const QColor expected(source.convertedToColorSpace(QColorSpace::SRgb).pixel(32, 24));
+        QVERIFY(std::abs(expected.red() - 60) > 20); // the two readings differ visibly
+        const QString name = QStringLiteral("p3-") +
+                             QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+        const QString file = made(format, name, source, extra);
+        QVERIFY(!file.isEmpty());
+        const DecodedPicture picture = decodePicture(file, QSize());
+        QCOMPARE(picture.loadResult, loadresult::Ok);
+        const QRgb seen = picture.image.pixel(32, 24);
+        QVERIFY2(near(seen, expected, 10),
+                 qPrintable(QColor(seen).name() + QStringLiteral(" for ") + expected.name()));
     }
 
     void badFilesAreRefused_data() {
