@@ -6,6 +6,7 @@
 #include <QPointF>
 #include <QThread>
 #include <QTransform>
+#include <array>
 #include <avif/avif.h>
 #include <cstring>
 #include <jxl/decode.h>
@@ -105,6 +106,60 @@ qint16 codeForHeifError(const heif_error& error) {
     }
 }
 
+using HeifHandle = std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_release)>;
+
+/// The colours of a HEIF picture by its ICC profile or its coded primaries; none for sRGB.
+QColorSpace heifColours(const heif_image_handle* handle) {
+    switch (heif_image_handle_get_color_profile_type(handle)) {
+    case heif_color_profile_type_prof:
+    case heif_color_profile_type_rICC: {
+        QByteArray icc(qsizetype(heif_image_handle_get_raw_color_profile_size(handle)),
+                       Qt::Uninitialized);
+        if (heif_image_handle_get_raw_color_profile(handle, icc.data()).code == heif_error_Ok)
+            return fromIcc(icc);
+        break;
+    }
+    case heif_color_profile_type_nclx: {
+        heif_color_profile_nclx* nclx = nullptr;
+        if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code == heif_error_Ok && nclx) {
+            const QColorSpace named = fromPrimaries(nclx->color_primaries);
+            heif_nclx_color_profile_free(nclx);
+            return named;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return {};
+}
+
+/// The smallest of the picture's thumbnails that covers `wanted` and has the shape of
+/// `fullSize`; none when the picture itself must be decoded.
+HeifHandle coveringThumbnail(const heif_image_handle* picture, QSize fullSize, QSize wanted) {
+    HeifHandle best(nullptr, &heif_image_handle_release);
+    const int count = heif_image_handle_get_number_of_thumbnails(picture);
+    if (wanted == fullSize || count <= 0 || count > 16)
+        return best;
+    std::array<heif_item_id, 16> ids{};
+    const int listed = heif_image_handle_get_list_of_thumbnail_IDs(picture, ids.data(), count);
+    for (int i = 0; i < listed; ++i) {
+        heif_image_handle* raw = nullptr;
+        if (heif_image_handle_get_thumbnail(picture, ids[size_t(i)], &raw).code != heif_error_Ok ||
+            !raw)
+            continue;
+        HeifHandle candidate(raw, &heif_image_handle_release);
+        const qint64 w = heif_image_handle_get_width(raw), h = heif_image_handle_get_height(raw);
+        const bool covers = w >= wanted.width() && h >= wanted.height() && w < fullSize.width();
+        // Within a pixel of the picture's proportions at the thumbnail's size.
+        const bool sameShape = std::abs(w * fullSize.height() - h * fullSize.width()) <=
+                               std::max(fullSize.width(), fullSize.height());
+        if (covers && sameShape && (!best || w < heif_image_handle_get_width(best.get())))
+            best = std::move(candidate);
+    }
+    return best;
+}
+
 DecodedPicture decodeHeif(const QByteArray& bytes, QSize bound) {
     static const bool initialised = [] {
         return heif_init(nullptr).code == heif_error_Ok;
@@ -124,13 +179,18 @@ DecodedPicture decodeHeif(const QByteArray& bytes, QSize bound) {
     error = heif_context_get_primary_image_handle(context.get(), &rawHandle);
     if (error.code != heif_error_Ok || !rawHandle)
         return failed(loadresult::InvalidFormat);
-    const std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_release)> handle(
-        rawHandle, &heif_image_handle_release);
+    const HeifHandle handle(rawHandle, &heif_image_handle_release);
     // The size after the file's own turning and cropping: what the decode makes.
-    if (!declaredSizeFits(heif_image_handle_get_width(handle.get()),
-                          heif_image_handle_get_height(handle.get())))
+    const QSize fullSize(heif_image_handle_get_width(handle.get()),
+                         heif_image_handle_get_height(handle.get()));
+    if (!declaredSizeFits(fullSize.width(), fullSize.height()))
         return failed(loadresult::OutOfMemory);
-    const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
+    // Shown small (a thumbnail or a preview), the file's own thumbnail does when it is large
+    // enough and has the picture's shape, so turned the same way.
+    const HeifHandle thumbnail =
+        coveringThumbnail(handle.get(), fullSize, decodeSizeFor(fullSize, {}, bound));
+    const heif_image_handle* source = thumbnail ? thumbnail.get() : handle.get();
+    const bool alpha = heif_image_handle_has_alpha_channel(source) != 0;
     const std::unique_ptr<heif_decoding_options, decltype(&heif_decoding_options_free)> options(
         heif_decoding_options_alloc(), &heif_decoding_options_free);
     if (!options)
@@ -140,7 +200,7 @@ DecodedPicture decodeHeif(const QByteArray& bytes, QSize bound) {
     options->ignore_transformations = 0;
     options->convert_hdr_to_8bit = 1;
     heif_image* rawImage = nullptr;
-    error = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
+    error = heif_decode_image(source, &rawImage, heif_colorspace_RGB,
                               alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
                               options.get());
     if (error.code != heif_error_Ok || !rawImage)
@@ -156,34 +216,18 @@ DecodedPicture decodeHeif(const QByteArray& bytes, QSize bound) {
         heif_image_get_bits_per_pixel_range(decoded.get(), heif_channel_interleaved) != 8)
         return failed(loadresult::InvalidFormat);
     const QImage::Format format = !alpha ? QImage::Format_RGB888
-                                  : heif_image_handle_is_premultiplied_alpha(handle.get())
+                                  : heif_image_handle_is_premultiplied_alpha(source)
                                       ? QImage::Format_RGBA8888_Premultiplied
                                       : QImage::Format_RGBA8888;
-    QColorSpace colours;
-    switch (heif_image_handle_get_color_profile_type(handle.get())) {
-    case heif_color_profile_type_prof:
-    case heif_color_profile_type_rICC: {
-        QByteArray icc(qsizetype(heif_image_handle_get_raw_color_profile_size(handle.get())),
-                       Qt::Uninitialized);
-        if (heif_image_handle_get_raw_color_profile(handle.get(), icc.data()).code == heif_error_Ok)
-            colours = fromIcc(icc);
-        break;
-    }
-    case heif_color_profile_type_nclx: {
-        heif_color_profile_nclx* nclx = nullptr;
-        if (heif_image_handle_get_nclx_color_profile(handle.get(), &nclx).code == heif_error_Ok &&
-            nclx) {
-            colours = fromPrimaries(nclx->color_primaries);
-            heif_nclx_color_profile_free(nclx);
-        }
-        break;
-    }
-    default:
-        break;
-    }
+    const QColorSpace colours =
+        heifColours(source).isValid() ? heifColours(source) : heifColours(handle.get());
     // The library's pixels, borrowed while `decoded` lives: finish() always makes its own copy.
     const QImage borrowed(pixels, width, height, stride, format);
     DecodedPicture picture = finish(borrowed, bound, colours);
+    if (thumbnail && picture.loadResult == loadresult::Ok) {
+        picture.fullSize = fullSize;
+        picture.reduced = true;
+    }
     if (picture.image.constBits() == borrowed.constBits())
         picture.image = picture.image.copy();
     return picture;

@@ -255,6 +255,40 @@ private Q_SLOTS:
         QCOMPARE(marks, 1);
     }
 
+    void heifThumbnailServesSmallSizes() {
+        const QString png = path(QStringLiteral("thumbnailed.png"));
+        QVERIFY(writeImage(markedQuarter(QSize(64, 48), kMark, kRest), png, "png"));
+        const QString file = path(QStringLiteral("thumbnailed.heic"));
+        QVERIFY(encodeTo(QStringLiteral("heic"), png, file, {"-t", "32"}));
+        // The picture itself (its second `ispe`, after the tile's) made to declare ten times its
+        // size: that size is told only when its 32 x 24 thumbnail, of the same shape, was
+        // decoded in its place (the picture's own decode gives its true 64 x 48).
+        QByteArray bytes = readAll(file);
+        const qsizetype ispe = bytes.indexOf("ispe", bytes.indexOf("ispe") + 4);
+        QVERIFY(ispe > 0);
+        QCOMPARE(qFromBigEndian<quint32>(bytes.constData() + ispe + 8), 64u);
+        qToBigEndian<quint32>(640, bytes.data() + ispe + 8);
+        qToBigEndian<quint32>(480, bytes.data() + ispe + 12);
+        const QString large = path(QStringLiteral("thumbnailed-large.heic"));
+        QVERIFY(writeBytes(large, bytes));
+
+        const DecodedPicture small = decodePicture(large, QSize(16, 16));
+        QCOMPARE(small.loadResult, loadresult::Ok);
+        QCOMPARE(small.image.size(), QSize(16, 12));
+        QCOMPARE(small.fullSize, QSize(640, 480));
+        QVERIFY(small.reduced);
+        const Quarters at = quarters(small.image);
+        QVERIFY(near(at.topLeft, kMark) && near(at.topRight, kRest) && near(at.bottomLeft, kRest));
+
+        // A picture turned by its irot while its thumbnail is not: the picture itself decodes.
+        const QString turned = path(QStringLiteral("thumbnailed-turned.heic"));
+        QVERIFY(writeBytes(turned, withHeifTurn(readAll(file), 1)));
+        const DecodedPicture upright = decodePicture(turned, QSize(24, 24));
+        QCOMPARE(upright.loadResult, loadresult::Ok);
+        QCOMPARE(upright.image.size(), QSize(18, 24));
+        QVERIFY(near(quarters(upright.image).bottomLeft, kMark));
+    }
+
     void alphaComesPremultiplied_data() {
         QTest::addColumn<QString>("format");
         QTest::newRow("heic") << "heic";
