@@ -1,6 +1,7 @@
 // HEIC, AVIF and JPEG XL through the one picture decoder, from files that the formats' own
 // encoders make from pictures the test draws.
 
+#include "HugePictures.h"
 #include "TestPictures.h"
 #include "display/LoadResult.h"
 #include "display/PhoneFormats.h"
@@ -60,28 +61,6 @@ QByteArray withoutPrimary(QByteArray heif) {
     if (at >= 0)
         qToBigEndian<quint16>(quint16(999), heif.data() + at + 8);
     return heif;
-}
-
-/// A bare JPEG XL codestream that declares `side` x `side` pixels and holds nothing else.
-QByteArray jxlDeclaring(quint32 side) {
-    QByteArray bits; // least significant bit first, as the format packs them
-    const auto put = [&](quint32 value, int count) {
-        for (int i = 0; i < count; ++i)
-            bits.append(char((value >> i) & 1));
-    };
-    put(0, 1); // not a small size
-    put(2, 2); // height in 18 bits
-    put(side - 1, 18);
-    put(1, 3); // width : height 1 : 1
-    put(1, 1); // all metadata default
-    QByteArray bytes("\xff\x0a", 2);
-    for (qsizetype i = 0; i < bits.size(); i += 8) {
-        quint8 byte = 0;
-        for (int b = 0; b < 8 && i + b < bits.size(); ++b)
-            byte = quint8(byte | quint8(bits[i + b]) << b);
-        bytes.append(char(byte));
-    }
-    return bytes + QByteArray(64, '\0');
 }
 
 /// Pixels at the four quarters' middles of an upright picture: top left, top right, bottom left.
@@ -363,7 +342,7 @@ private Q_SLOTS:
                 scrambled[i] = char(scrambled[i] ^ 0x5a);
             row("scrambled", scrambled, loadresult::InvalidFormat);
             if (format == QLatin1String("jxl"))
-                row("huge", jxlDeclaring(60000), loadresult::OutOfMemory);
+                row("huge", hugeJxl(QSize(60000, 60000)), loadresult::OutOfMemory);
             else
                 row("huge", withDeclaredSize(bytes, QSize(60000, 60000)), loadresult::OutOfMemory);
             if (format == QLatin1String("heic"))
