@@ -55,6 +55,17 @@ QByteArray withDeclaredSize(QByteArray file, QSize size) {
     return file;
 }
 
+/// A HEIF file whose grid (heif-enc keeps its descriptor in `idat`) says it makes a picture of
+/// `side` x `side`, while the item's declared size stays small.
+QByteArray withGridSize(QByteArray heif, quint16 side) {
+    const qsizetype at = heif.indexOf("idat");
+    if (at < 0 || heif.at(at + 5) != 0) // 16-bit sizes
+        return {};
+    qToBigEndian<quint16>(side, heif.data() + at + 8);
+    qToBigEndian<quint16>(side, heif.data() + at + 10);
+    return heif;
+}
+
 /// A HEIF file whose primary item names an item that is not there.
 QByteArray withoutPrimary(QByteArray heif) {
     const qsizetype at = heif.indexOf("pitm");
@@ -345,8 +356,10 @@ private Q_SLOTS:
                 row("huge", hugeJxl(QSize(60000, 60000)), loadresult::OutOfMemory);
             else
                 row("huge", withDeclaredSize(bytes, QSize(60000, 60000)), loadresult::OutOfMemory);
-            if (format == QLatin1String("heic"))
+            if (format == QLatin1String("heic")) {
                 row("no primary item", withoutPrimary(bytes), loadresult::InvalidFormat);
+                row("grid declares huge", withGridSize(bytes, 30000), loadresult::OutOfMemory);
+            }
         }
     }
     void badFilesAreRefused() {
