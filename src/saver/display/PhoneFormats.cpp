@@ -224,119 +224,6 @@ private:
     bool m_ok = true;
 };
 
-/// Whether every picture that a HEIF file composes from others (a grid of tiles, an overlay)
-/// declares an output size within the budget. The library sizes such a picture by the
-/// descriptor in the item's data alone, whatever the item's declared size says, so a small file
-/// could otherwise make it take gigabytes. Files this cannot read are left to the library.
-bool heifCompositesFit(const QByteArray& bytes) {
-    BoxReader file(bytes, 0, bytes.size());
-    QByteArray boxType;
-    qint64 contents = 0, end = 0;
-    qint64 metaBegin = -1, metaEnd = -1;
-    while (file.nextBox(boxType, contents, end))
-        if (boxType == "meta") {
-            metaBegin = contents + 4; // after version and flags
-            metaEnd = end;
-            break;
-        }
-    if (metaBegin < 0)
-        return true;
-    QHash<quint32, QByteArray> itemTypes;
-    struct Location {
-        int method = 0;
-        quint64 offset = 0, length = 0;
-    };
-    QHash<quint32, Location> locations;
-    qint64 idatBegin = -1, idatEnd = -1;
-    BoxReader meta(bytes, metaBegin, metaEnd);
-    while (meta.nextBox(boxType, contents, end)) {
-        if (boxType == "idat") {
-            idatBegin = contents;
-            idatEnd = end;
-        } else if (boxType == "iinf") {
-            BoxReader iinf(bytes, contents, end);
-            const int version = int(iinf.number(1));
-            iinf.skip(3);
-            iinf.skip(version == 0 ? 2 : 4);
-            qint64 infeBegin = 0, infeEnd = 0;
-            QByteArray infeType;
-            while (iinf.nextBox(infeType, infeBegin, infeEnd)) {
-                BoxReader infe(bytes, infeBegin, infeEnd);
-                const int infeVersion = int(infe.number(1));
-                infe.skip(3);
-                if (infeVersion < 2)
-                    continue;
-                const auto id = quint32(infe.number(infeVersion == 2 ? 2 : 4));
-                infe.skip(2);
-                const QByteArray itemType = infe.type();
-                if (infe.ok())
-                    itemTypes.insert(id, itemType);
-            }
-        } else if (boxType == "iloc") {
-            BoxReader iloc(bytes, contents, end);
-            const int version = int(iloc.number(1));
-            iloc.skip(3);
-            const int sizes = int(iloc.number(2));
-            const int offsetSize = sizes >> 12, lengthSize = (sizes >> 8) & 15,
-                      baseSize = (sizes >> 4) & 15,
-                      indexSize = version == 1 || version == 2 ? sizes & 15 : 0;
-            const quint64 count = iloc.number(version < 2 ? 2 : 4);
-            for (quint64 i = 0; i < count && iloc.ok(); ++i) {
-                const auto id = quint32(iloc.number(version < 2 ? 2 : 4));
-                Location location;
-                if (version == 1 || version == 2)
-                    location.method = int(iloc.number(2) & 15);
-                iloc.skip(2); // data reference
-                const quint64 base = iloc.number(baseSize);
-                const quint64 extents = iloc.number(2);
-                for (quint64 e = 0; e < extents && iloc.ok(); ++e) {
-                    iloc.skip(indexSize);
-                    const quint64 offset = iloc.number(offsetSize);
-                    const quint64 length = iloc.number(lengthSize);
-                    if (e == 0) {
-                        location.offset = base + offset;
-                        location.length = length;
-                    }
-                }
-                if (iloc.ok())
-                    locations.insert(id, location);
-            }
-        }
-    }
-    for (auto item = itemTypes.cbegin(); item != itemTypes.cend(); ++item) {
-        const bool grid = item.value() == "grid", overlay = item.value() == "iovl";
-        if ((!grid && !overlay) || !locations.contains(item.key()))
-            continue;
-        const Location location = locations.value(item.key());
-        qint64 begin = 0, limit = bytes.size();
-        if (location.method == 1) {
-            if (idatBegin < 0)
-                continue;
-            begin = idatBegin;
-            limit = idatEnd;
-        } else if (location.method != 0) {
-            continue;
-        }
-        if (location.offset > quint64(limit - begin))
-            continue;
-        if (location.length > 0 && location.length < quint64(limit - begin) - location.offset)
-            limit = begin + qint64(location.offset + location.length);
-        BoxReader descriptor(bytes, begin + qint64(location.offset), limit);
-        descriptor.skip(1); // version
-        const int flags = int(descriptor.number(1));
-        const int fieldSize = (flags & 1) ? 4 : 2;
-        if (grid)
-            descriptor.skip(2); // rows and columns
-        else
-            descriptor.skip(8); // the canvas colour, four 16-bit values
-        const quint64 width = descriptor.number(fieldSize);
-        const quint64 height = descriptor.number(fieldSize);
-        if (descriptor.ok() && !declaredSizeFits(qint64(width), qint64(height)))
-            return false;
-    }
-    return true;
-}
-
 DecodedPicture decodeHeif(const QByteArray& bytes, QSize bound) {
     static const bool initialised = [] {
         return heif_init(nullptr).code == heif_error_Ok;
@@ -585,6 +472,115 @@ quint32 bigEndian32(const QByteArray& bytes, qsizetype at) {
 }
 
 } // namespace
+
+bool heifCompositesFit(const QByteArray& bytes) {
+    BoxReader file(bytes, 0, bytes.size());
+    QByteArray boxType;
+    qint64 contents = 0, end = 0;
+    qint64 metaBegin = -1, metaEnd = -1;
+    while (file.nextBox(boxType, contents, end))
+        if (boxType == "meta") {
+            metaBegin = contents + 4; // after version and flags
+            metaEnd = end;
+            break;
+        }
+    if (metaBegin < 0)
+        return true;
+    QHash<quint32, QByteArray> itemTypes;
+    struct Location {
+        int method = 0;
+        quint64 offset = 0, length = 0;
+    };
+    QHash<quint32, Location> locations;
+    qint64 idatBegin = -1, idatEnd = -1;
+    BoxReader meta(bytes, metaBegin, metaEnd);
+    while (meta.nextBox(boxType, contents, end)) {
+        if (boxType == "idat") {
+            idatBegin = contents;
+            idatEnd = end;
+        } else if (boxType == "iinf") {
+            BoxReader iinf(bytes, contents, end);
+            const int version = int(iinf.number(1));
+            iinf.skip(3);
+            iinf.skip(version == 0 ? 2 : 4);
+            qint64 infeBegin = 0, infeEnd = 0;
+            QByteArray infeType;
+            while (iinf.nextBox(infeType, infeBegin, infeEnd)) {
+                BoxReader infe(bytes, infeBegin, infeEnd);
+                const int infeVersion = int(infe.number(1));
+                infe.skip(3);
+                if (infeVersion < 2)
+                    continue;
+                const auto id = quint32(infe.number(infeVersion == 2 ? 2 : 4));
+                infe.skip(2);
+                const QByteArray itemType = infe.type();
+                if (infe.ok())
+                    itemTypes.insert(id, itemType);
+            }
+        } else if (boxType == "iloc") {
+            BoxReader iloc(bytes, contents, end);
+            const int version = int(iloc.number(1));
+            iloc.skip(3);
+            const int sizes = int(iloc.number(2));
+            const int offsetSize = sizes >> 12, lengthSize = (sizes >> 8) & 15,
+                      baseSize = (sizes >> 4) & 15,
+                      indexSize = version == 1 || version == 2 ? sizes & 15 : 0;
+            const quint64 count = iloc.number(version < 2 ? 2 : 4);
+            for (quint64 i = 0; i < count && iloc.ok(); ++i) {
+                const auto id = quint32(iloc.number(version < 2 ? 2 : 4));
+                Location location;
+                if (version == 1 || version == 2)
+                    location.method = int(iloc.number(2) & 15);
+                iloc.skip(2); // data reference
+                const quint64 base = iloc.number(baseSize);
+                const quint64 extents = iloc.number(2);
+                for (quint64 e = 0; e < extents && iloc.ok(); ++e) {
+                    iloc.skip(indexSize);
+                    const quint64 offset = iloc.number(offsetSize);
+                    const quint64 length = iloc.number(lengthSize);
+                    if (e == 0) {
+                        location.offset = base + offset;
+                        location.length = length;
+                    }
+                }
+                if (iloc.ok())
+                    locations.insert(id, location);
+            }
+        }
+    }
+    for (auto item = itemTypes.cbegin(); item != itemTypes.cend(); ++item) {
+        const bool grid = item.value() == "grid", overlay = item.value() == "iovl";
+        if ((!grid && !overlay) || !locations.contains(item.key()))
+            continue;
+        const Location location = locations.value(item.key());
+        qint64 begin = 0, limit = bytes.size();
+        if (location.method == 1) {
+            if (idatBegin < 0)
+                continue;
+            begin = idatBegin;
+            limit = idatEnd;
+        } else if (location.method != 0) {
+            continue;
+        }
+        if (location.offset > quint64(limit - begin))
+            continue;
+        if (location.length > 0 && location.length < quint64(limit - begin) - location.offset)
+            limit = begin + qint64(location.offset + location.length);
+        BoxReader descriptor(bytes, begin + qint64(location.offset), limit);
+        descriptor.skip(1); // version
+        const int flags = int(descriptor.number(1));
+        const int fieldSize = (flags & 1) ? 4 : 2;
+        if (grid)
+            descriptor.skip(2); // rows and columns
+        else
+            descriptor.skip(8); // the canvas colour, four 16-bit values
+        const quint64 width = descriptor.number(fieldSize);
+        const quint64 height = descriptor.number(fieldSize);
+        if (descriptor.ok() && !declaredSizeFits(qint64(width), qint64(height)))
+            return false;
+    }
+    return true;
+}
 
 PhoneFormat phoneFormatOf(const QByteArray& head) {
     if (head.startsWith(QByteArrayLiteral("\xff\x0a")) ||
