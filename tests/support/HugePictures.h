@@ -170,12 +170,37 @@ inline QByteArray hugeGif(QSize declared) {
     return bytes;
 }
 
+/// A bare JPEG XL codestream that declares `declared` and holds nothing else.
+inline QByteArray hugeJxl(QSize declared) {
+    QByteArray bits; // least significant bit first, as the format packs them
+    const auto put = [&bits](quint32 value, int count) {
+        for (int i = 0; i < count; ++i)
+            bits.append(static_cast<char>((value >> i) & 1));
+    };
+    put(0, 1); // not a small size
+    put(3, 2); // height in 30 bits
+    put(static_cast<quint32>(declared.height() - 1), 30);
+    put(0, 3); // the width on its own
+    put(3, 2); // in 30 bits
+    put(static_cast<quint32>(declared.width() - 1), 30);
+    put(1, 1); // all metadata default
+    QByteArray bytes("\xff\x0a", 2);
+    for (qsizetype i = 0; i < bits.size(); i += 8) {
+        quint8 byte = 0;
+        for (int b = 0; b < 8 && i + b < bits.size(); ++b)
+            byte = static_cast<quint8>(byte | static_cast<quint8>(bits[i + b]) << b);
+        bytes.append(static_cast<char>(byte));
+    }
+    return bytes + QByteArray(64, '\0');
+}
+
 /// The kinds of file above, by the name the tests and the benchmark give them.
 inline const QStringList& hugeKinds() {
     static const QStringList kinds{
         QStringLiteral("baseline.jpg"),  QStringLiteral("progressive.jpg"),
         QStringLiteral("declared.png"),  QStringLiteral("declared.tif"),
-        QStringLiteral("declared.webp"), QStringLiteral("declared.gif")};
+        QStringLiteral("declared.webp"), QStringLiteral("declared.gif"),
+        QStringLiteral("declared.jxl")};
     return kinds;
 }
 
@@ -191,6 +216,8 @@ inline QByteArray hugeDeclared(const QString& kind, QSize declared) {
         return hugeTiff(declared);
     if (kind == QLatin1String("declared.webp"))
         return hugeWebp(declared);
+    if (kind == QLatin1String("declared.jxl"))
+        return hugeJxl(declared);
     return hugeGif(declared);
 }
 

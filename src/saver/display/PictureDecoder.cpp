@@ -1,6 +1,7 @@
 #include "display/PictureDecoder.h"
 
 #include "display/LoadResult.h"
+#include "display/PhoneFormats.h"
 #include "platform/FileNames.h"
 
 #include <QFile>
@@ -18,12 +19,10 @@ constexpr qint64 kMaxDeclaredPixels = 400'000'000;
 // "unknown".
 bool isKnownUnsupported(const QString& path) {
     static const QStringList kSuffixes{
-        QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("avif"),
-        QStringLiteral("jp2"),  QStringLiteral("j2k"),  QStringLiteral("jxl"),
-        QStringLiteral("psd"),  QStringLiteral("pcx"),  QStringLiteral("tga"),
-        QStringLiteral("cr2"),  QStringLiteral("nef"),  QStringLiteral("dng"),
-        QStringLiteral("arw"),  QStringLiteral("raw"),  QStringLiteral("emf"),
-        QStringLiteral("wmf"),  QStringLiteral("ico")};
+        QStringLiteral("jp2"), QStringLiteral("j2k"), QStringLiteral("psd"), QStringLiteral("pcx"),
+        QStringLiteral("tga"), QStringLiteral("cr2"), QStringLiteral("nef"), QStringLiteral("dng"),
+        QStringLiteral("arw"), QStringLiteral("raw"), QStringLiteral("emf"), QStringLiteral("wmf"),
+        QStringLiteral("ico")};
     return kSuffixes.contains(QFileInfo(path).suffix().toLower());
 }
 
@@ -219,6 +218,15 @@ DecodedPicture decodePicture(const QString& path, QSize bound) {
         const std::unique_ptr<QFile> file = platform::openForReading(path);
         if (!file)
             return failed(loadresult::ReadError);
+        // The phones' formats go to their own libraries, which read the whole file at once.
+        if (const PhoneFormat format = phoneFormatOf(file->peek(64)); format != PhoneFormat::None) {
+            if (file->size() > kDecodeBudgetBytes)
+                return failed(loadresult::OutOfMemory);
+            const QByteArray bytes = file->readAll();
+            if (file->error() != QFileDevice::NoError)
+                return failed(loadresult::ReadError);
+            return decodePhonePicture(format, bytes, bound);
+        }
         QImageReader reader(file.get());
         reader.setAutoTransform(true);
         reader.setDecideFormatFromContent(true);

@@ -198,7 +198,9 @@ private Q_SLOTS:
 
         QTest::newRow("missing file") << QStringLiteral("missing.jpg") << Make() << -1;
         QTest::newRow("text named .jpg") << QStringLiteral("words.jpg") << Make(text) << -2;
-        QTest::newRow("text named .heic") << QStringLiteral("words.heic") << Make(text) << -17;
+        QTest::newRow("text named .psd") << QStringLiteral("words.psd") << Make(text) << -17;
+        // Read now, so a name alone no longer says "not supported".
+        QTest::newRow("text named .heic") << QStringLiteral("words.heic") << Make(text) << -2;
         QTest::newRow("huge PNG") << QStringLiteral("huge.png")
                                   << Make([] { return hugePngHeader(50000, 50000); }) << -7;
         for (const char* format : {"jpg", "png", "gif", "webp"}) {

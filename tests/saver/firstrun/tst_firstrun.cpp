@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
 
@@ -221,6 +222,43 @@ private Q_SLOTS:
         const QString path = m_dir->filePath(QStringLiteral("wide.png"));
         QVERIFY(picture.save(path));
         QCOMPARE(decodeForScreen(path).size(), QSize(screen.width(), screen.height() / 4));
+    }
+
+    // A phone's album: HEIC, AVIF and JPEG XL made by the formats' own encoders go into the
+    // list, and the HEIC numbered "0001" becomes the wallpaper through the real decoder.
+    void phoneAlbumGoesIntoTheListAndMakesTheWallpaper() {
+        QImage picture(32, 16, QImage::Format_RGB32);
+        picture.fill(QColor(200, 40, 40));
+        const QString png = m_dir->filePath(QStringLiteral("source.png"));
+        QVERIFY(picture.save(png));
+        QVERIFY(QDir().mkpath(albums() + QStringLiteral("/phone")));
+        const QString heic = albums() + QStringLiteral("/phone/IMG_0001.HEIC");
+        const QString avif = albums() + QStringLiteral("/phone/IMG_0002.avif");
+        const QString jxl = albums() + QStringLiteral("/phone/IMG_0003.jxl");
+        const QList<QPair<QString, QStringList>> encoders{
+            {QStringLiteral("heif-enc"), {QStringLiteral("-o"), heic, png}},
+            {QStringLiteral("avifenc"), {png, avif}},
+            {QStringLiteral("cjxl"), {png, jxl}}};
+        for (const auto& [program, arguments] : encoders) {
+            QProcess encoder;
+            encoder.start(program, arguments);
+            QVERIFY2(encoder.waitForFinished(60'000) && encoder.exitCode() == 0,
+                     qPrintable(program + QStringLiteral(" failed (scripts/setup.sh)")));
+        }
+        FirstRunOptions options = recording();
+        options.loadPicture = decodeForScreen;
+        QVERIFY(BuildPlayList(m_data, *m_settings, options));
+        QCOMPARE(playListBytes(), (heic + QStringLiteral("\r\n") + avif + QStringLiteral("\r\n") +
+                                   jxl + QStringLiteral("\r\n"))
+                                      .toUtf8());
+        QCOMPARE(m_setCalls, QStringList{wallpaperFile()});
+        const QImage wallpaper(wallpaperFile());
+        QVERIFY(!wallpaper.isNull());
+        const QRgb middle = wallpaper.pixel(wallpaper.width() / 2, wallpaper.height() / 2);
+        QVERIFY2(qAbs(qRed(middle) - 200) < 24 && qGreen(middle) < 70 && qBlue(middle) < 70,
+                 qPrintable(QColor(middle).name()));
+        for (const QString& path : {avif, jxl})
+            QVERIFY2(!decodeForScreen(path).isNull(), qPrintable(path));
     }
 
     void decoderGivesNothingForWhatItCannotRead() {
