@@ -59,9 +59,8 @@ int main(int argc, char* argv[]) {
     store.write(Setting::Pause, QStringLiteral("2"));
     frmMainSS saver(frmMainSS::Environment{QStringLiteral("/s"), data, store, {}, [] {
                                            }});
-    saver.showSaver();
-    runFor(300);
 
+    // From the window's first showing on: the first picture is asked for 10 ms after it.
     QElapsedTimer clock;
     qint64 last = -1;
     qint64 worst = 0;
@@ -76,6 +75,7 @@ int main(int argc, char* argv[]) {
     });
     clock.start();
     probe.start();
+    saver.showSaver();
     runFor(16000); // several turns of both pictures at a 2-second pause
     probe.stop();
     std::printf("# the probe's own interval: 5 ms\n");
