@@ -1,6 +1,7 @@
 #include "display/SlideOnView.h"
 
 #include "display/ImageView.h"
+#include "display/Transition.h"
 
 #include <utility>
 
@@ -17,6 +18,14 @@ void bringSlideIn(ImageView& view, const Slide& slide, QRect place, const QStrin
     view.setGeometry(place);
     view.setDisplayMode(slides::kFitWholePicture);
     view.show();
+}
+
+BackgroundDecoder::Decode decodingForSlides(BackgroundDecoder::Decode decode) {
+    return [decode = std::move(decode)](const QString& path, QSize bound) {
+        DecodedPicture picture = decode(path, bound);
+        Transition::prepareFor(bound);
+        return picture;
+    };
 }
 
 } // namespace vantrel

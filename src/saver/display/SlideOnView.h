@@ -1,5 +1,6 @@
 #pragma once
 
+#include "display/BackgroundDecoder.h"
 #include "display/PictureDecoder.h"
 #include "display/SlideShow.h"
 
@@ -13,5 +14,9 @@ class ImageView;
 /// show's speed, the whole picture fitted in. Showing the view starts the transition.
 void bringSlideIn(ImageView& view, const Slide& slide, QRect place, const QString& path,
                   DecodedPicture picture);
+
+/// `decode`, followed on the same worker by what the transitions need prepared at the decoded
+/// size (some take long to work out), so that a view finds it ready when the picture comes in.
+BackgroundDecoder::Decode decodingForSlides(BackgroundDecoder::Decode decode = decodePicture);
 
 } // namespace vantrel

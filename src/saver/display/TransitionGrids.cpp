@@ -241,8 +241,8 @@ std::shared_ptr<const DissolveOrder> dissolveOrderFor(int variant, QSize size) {
         QSize size;
         std::shared_ptr<const DissolveOrder> order;
     };
-    // The three variants at one size: what a running show uses.
-    constexpr std::size_t kMostKept = 3;
+    // The three variants at each of a few sizes: what a running show uses, on every monitor.
+    constexpr std::size_t kMostKept = 3 * 4;
     static std::mutex mutex;
     static std::vector<Kept> kept;
     {

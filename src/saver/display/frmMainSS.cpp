@@ -4,7 +4,6 @@
 #include "display/SaverWindowName.h"
 #include "display/SlideOnView.h"
 #include "display/TickerLabel.h"
-#include "display/Transition.h"
 #include "display/ViewGeometry.h"
 #include "sound/SoundRotation.h"
 #include "sound/clsSoundManager.h"
@@ -32,21 +31,11 @@ void endAtOnce() {
     QCoreApplication::exit(0);
 }
 
-// Some effects take long to prepare for a size: the worker does it beside the picture, so the
-// window finds it ready when the picture comes in.
-BackgroundDecoder::Decode decodingForTransitions(BackgroundDecoder::Decode decode) {
-    return [decode = std::move(decode)](const QString& path, QSize bound) {
-        DecodedPicture picture = decode(path, bound);
-        Transition::prepareFor(bound);
-        return picture;
-    };
-}
-
 } // namespace
 
 frmMainSS::frmMainSS(Environment environment, QWidget* parent)
     : QWidget(parent), m_env(std::move(environment)), m_random(programRandom()),
-      m_decoder(decodingForTransitions(m_env.decode ? m_env.decode : decodePicture)),
+      m_decoder(decodingForSlides(m_env.decode ? m_env.decode : decodePicture)),
       m_tmr(m_env.slideTimer ? m_env.slideTimer : &m_ownTimer) {
     if (!m_env.endProgram) {
         m_env.endProgram = endAtOnce;
