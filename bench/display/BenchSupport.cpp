@@ -1,9 +1,11 @@
 #include "BenchSupport.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QImageWriter>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -66,6 +68,12 @@ bool writePhotoJpeg(const QString& path, QSize size, quint32 seed) {
     QImageWriter writer(path, "jpeg");
     writer.setQuality(90);
     return writer.write(photoLike(size, seed));
+}
+
+void runFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 double median(std::vector<double> values) {

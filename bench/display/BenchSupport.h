@@ -19,6 +19,9 @@ QImage incomingSample(QSize size);
 /// Writes a photograph-like JPEG (quality 90) of `size` to `path`.
 bool writePhotoJpeg(const QString& path, QSize size, quint32 seed);
 
+/// Runs the event loop for `ms` milliseconds.
+void runFor(int ms);
+
 /// The median of some timings.
 double median(std::vector<double> values);
 

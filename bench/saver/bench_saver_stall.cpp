@@ -21,12 +21,6 @@ using namespace vantrel::bench;
 
 namespace {
 
-void runFor(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 qint64 fileSize(const QString& path) {
     return QFileInfo(path).size();
 }
