@@ -1,5 +1,6 @@
-// Time to paint one 1920x1080 frame of each transition effect, on one core. Prints the
-// slowest effect's time and the three slowest effects.
+// Time to paint one frame of each transition effect, on one core, at 1920x1080 and at
+// 3840x2160. Prints the slowest effect's time and the three slowest effects at each size, and
+// beside the 4K figure the floor it compares with: one plain copy of a 4K frame.
 
 #include "BenchSupport.h"
 #include "display/Transition.h"
@@ -9,6 +10,9 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <cstdlib>
+#include <string>
 #include <sched.h>
 
 using namespace vantrel;
@@ -41,13 +45,19 @@ double frameMs(int number, const QImage& from, const QImage& to, QImage& target)
     return bench::median(times);
 }
 
-} // namespace
+/// One memcpy of a whole frame: what no effect can beat.
+double copyFrameMs(const QImage& from, QImage& target) {
+    std::vector<double> times;
+    for (int round = 0; round < 15; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        std::memcpy(target.bits(), from.constBits(), static_cast<std::size_t>(from.sizeInBytes()));
+        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    return bench::median(times);
+}
 
-int main(int argc, char** argv) {
-    pinToOneCore();
-    bench::useOffscreenUnlessChosen();
-    QGuiApplication app(argc, argv);
-    const QSize size(1920, 1080);
+void timeEffects(QSize size, const char* suffix) {
     const QImage from = bench::outgoingSample(size);
     const QImage to = bench::incomingSample(size);
     QImage target(size, QImage::Format_RGB32);
@@ -55,12 +65,25 @@ int main(int argc, char** argv) {
     for (int number = 0; number < kEffectCount; ++number)
         results.emplace_back(frameMs(number, from, to, target), number);
     std::sort(results.rbegin(), results.rend());
-    bench::printFigure("slowest_effect_ms", results.front().first, "ms");
-    for (int i = 0; i < 3; ++i) {
+    const std::string name = std::string("slowest_effect") + suffix + "_ms";
+    bench::printFigure(name.c_str(), results.front().first, "ms");
+    if (size.width() >= 3840)
+        bench::printFigure("copy_4k_frame_ms", copyFrameMs(from, target), "ms");
+    for (int i = 0; i < (std::getenv("ALL") ? 114 : 3); ++i) {
         const auto& [ms, number] = results[static_cast<std::size_t>(i)];
         const EffectChoice choice = effectFor(number);
-        std::printf("slow_effect_%d %.2f ms (effect %d, %s %d)\n", i + 1, ms, number,
+        std::printf("slow%s_effect_%d %.2f ms (effect %d, %s %d)\n", suffix, i + 1, ms, number,
                     familyName(choice.family), choice.variant);
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    pinToOneCore();
+    bench::useOffscreenUnlessChosen();
+    QGuiApplication app(argc, argv);
+    timeEffects(QSize(1920, 1080), "");
+    timeEffects(QSize(3840, 2160), "_4k");
     return 0;
 }
