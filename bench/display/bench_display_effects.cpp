@@ -1,19 +1,19 @@
-// Time to paint one frame of each transition effect, on one core, at 1920x1080 and at
+// Processor time to paint one frame of each transition effect, on one core, at 1920x1080 and at
 // 3840x2160. Prints the slowest effect's time and the three slowest effects at each size, and
 // beside the 4K figure the floor it compares with: one plain copy of a 4K frame.
 
 #include "BenchSupport.h"
 #include "display/Transition.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPainter>
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
-#include <string>
+#include <cstring>
+#include <ctime>
 #include <sched.h>
+#include <string>
 
 using namespace vantrel;
 
@@ -26,6 +26,14 @@ void pinToOneCore() {
     sched_setaffinity(0, sizeof(set), &set);
 }
 
+/// The processor time this thread has used, in milliseconds: on a machine shared with other
+/// work it leaves out the time the thread waited for a core.
+double threadMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 /// The mean time of one frame over the course of the effect, in milliseconds.
 double frameMs(int number, const QImage& from, const QImage& to, QImage& target) {
     const Transition transition(number, from.size());
@@ -33,12 +41,11 @@ double frameMs(int number, const QImage& from, const QImage& to, QImage& target)
     for (int round = 0; round < 3; ++round) {
         double total = 0;
         for (int step = 1; step <= 9; ++step) {
-            QElapsedTimer timer;
-            timer.start();
+            const double start = threadMs();
             QPainter painter(&target);
             transition.paint(painter, from, to, step / 10.0);
             painter.end();
-            total += static_cast<double>(timer.nsecsElapsed()) / 1e6;
+            total += threadMs() - start;
         }
         times.push_back(total / 9);
     }
@@ -49,10 +56,9 @@ double frameMs(int number, const QImage& from, const QImage& to, QImage& target)
 double copyFrameMs(const QImage& from, QImage& target) {
     std::vector<double> times;
     for (int round = 0; round < 15; ++round) {
-        QElapsedTimer timer;
-        timer.start();
+        const double start = threadMs();
         std::memcpy(target.bits(), from.constBits(), static_cast<std::size_t>(from.sizeInBytes()));
-        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        times.push_back(threadMs() - start);
     }
     return bench::median(times);
 }

@@ -23,7 +23,7 @@ void bringSlideIn(ImageView& view, const Slide& slide, QRect place, const QStrin
 BackgroundDecoder::Decode decodingForSlides(BackgroundDecoder::Decode decode) {
     return [decode = std::move(decode)](const QString& path, QSize bound) {
         DecodedPicture picture = decode(path, bound);
-        Transition::prepareFor(bound);
+        Transition::prepareShared();
         return picture;
     };
 }

@@ -15,8 +15,8 @@ class ImageView;
 void bringSlideIn(ImageView& view, const Slide& slide, QRect place, const QString& path,
                   DecodedPicture picture);
 
-/// `decode`, followed on the same worker by what the transitions need prepared at the decoded
-/// size (some take long to work out), so that a view finds it ready when the picture comes in.
+/// `decode`, followed on the same worker by what the transitions share and take a while to
+/// make, so that a view finds it ready when the picture comes in.
 BackgroundDecoder::Decode decodingForSlides(BackgroundDecoder::Decode decode = decodePicture);
 
 } // namespace vantrel

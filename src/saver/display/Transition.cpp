@@ -68,13 +68,10 @@ void paintFamily(Stage& s, Family family) {
 Transition::Transition(int effectNumber, QSize size)
     : m_choice(effectFor(effectNumber)), m_size(size),
       m_cells(painters::cellOrderFor(m_choice, size)) {
-    if (m_choice.family == Family::Dissolve)
-        m_dissolve = painters::dissolveOrderFor(m_choice.variant, size);
 }
 
-void Transition::prepareFor(QSize size) {
-    for (int variant = 0; variant < 3; ++variant)
-        painters::dissolveOrderFor(variant, size);
+void Transition::prepareShared() {
+    painters::dissolveLevels();
 }
 
 void Transition::paint(QPainter& painter, const QImage& from, const QImage& to, double t) const {
@@ -87,16 +84,7 @@ void Transition::paint(QPainter& painter, const QImage& from, const QImage& to, 
         return;
     }
     painter.save();
-    static const DissolveOrder kNoDissolve;
-    Stage stage{painter,
-                from,
-                to,
-                t,
-                m_choice.variant,
-                m_cells,
-                m_dissolve ? *m_dissolve : kNoDissolve,
-                m_dissolveProgress,
-                m_scratch};
+    Stage stage{painter, from, to, t, m_choice.variant, m_cells, m_scratch};
     paintFamily(stage, m_choice.family);
     painter.restore();
 }

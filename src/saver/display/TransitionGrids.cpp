@@ -3,11 +3,12 @@
 
 #include "display/TransitionPainters.h"
 
+#include <QPaintEngine>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <mutex>
+#include <cstring>
 #include <numeric>
 
 namespace vantrel::painters {
@@ -200,65 +201,14 @@ CellOrder cellOrderFor(const EffectChoice& choice, QSize size) {
     }
 }
 
-namespace {
-
-DissolveOrder workOutDissolveOrder(int variant, QSize size) {
-    // Random levels per block of grain x grain pixels, then the pixels sorted by level
-    // (a counting sort) so each frame visits only the pixels it newly shows.
-    const int grain = 1 << std::clamp(variant, 0, 2);
-    const int columns = (size.width() + grain - 1) / grain;
-    const int rows = (size.height() + grain - 1) / grain;
-    std::vector<quint8> blocks(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
-    QRandomGenerator random(kPatternSeed);
-    quint32 bits = 0;
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        if (i % 4 == 0)
-            bits = random.generate();
-        blocks[i] = static_cast<quint8>(bits >> (8 * (i % 4)));
-    }
-    const auto levelAt = [&](int x, int y) {
-        return blocks[static_cast<std::size_t>((y / grain) * columns + x / grain)];
-    };
-    DissolveOrder order;
-    order.levelStart.assign(257, 0);
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            ++order.levelStart[levelAt(x, y) + 1u];
-    std::partial_sum(order.levelStart.begin(), order.levelStart.end(), order.levelStart.begin());
-    std::vector<quint32> next(order.levelStart.begin(), order.levelStart.end() - 1);
-    order.pixels.resize(order.levelStart.back());
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            order.pixels[next[levelAt(x, y)]++] = static_cast<quint32>(y * size.width() + x);
-    return order;
-}
-
-} // namespace
-
-std::shared_ptr<const DissolveOrder> dissolveOrderFor(int variant, QSize size) {
-    struct Kept {
-        int variant;
-        QSize size;
-        std::shared_ptr<const DissolveOrder> order;
-    };
-    // The three variants at each of a few sizes: what a running show uses, on every monitor.
-    constexpr std::size_t kMostKept = 3 * 4;
-    static std::mutex mutex;
-    static std::vector<Kept> kept;
-    {
-        const std::lock_guard lock(mutex);
-        const auto found = std::find_if(kept.begin(), kept.end(), [&](const Kept& k) {
-            return k.variant == variant && k.size == size;
-        });
-        if (found != kept.end())
-            return found->order;
-    }
-    auto order = std::make_shared<const DissolveOrder>(workOutDissolveOrder(variant, size));
-    const std::lock_guard lock(mutex);
-    if (kept.size() == kMostKept)
-        kept.erase(kept.begin());
-    kept.push_back({variant, size, order});
-    return order;
+const quint8* dissolveLevels() {
+    static const std::vector<quint8> levels = [] {
+        std::vector<quint8> tile(static_cast<std::size_t>(kDissolveTile) * kDissolveTile);
+        QRandomGenerator random(kPatternSeed);
+        random.fillRange(reinterpret_cast<quint32*>(tile.data()), tile.size() / 4);
+        return tile;
+    }();
+    return levels.data();
 }
 
 void paintBlinds(Stage& s, Qt::Orientation orientation) {
@@ -285,9 +235,99 @@ void paintCheckerboard(Stage& s) {
         }
 }
 
-void paintCells(Stage& s) {
-    // Shown cells next to one another in a row are copied in one go.
+namespace {
+
+/// Where a pixel effect writes its frame: straight into the image the painter paints on when
+/// the frame lands there pixel for pixel and whole, else into the stage's scratch frame, which
+/// is drawn when the effect is done.
+class PixelFrame {
+public:
+    explicit PixelFrame(Stage& s) : m_stage(s) {
+        if (QImage* image = directTarget(s)) {
+            const QPoint at = s.painter.deviceTransform().map(QPoint(0, 0));
+            m_bits = image->bits() + static_cast<qsizetype>(at.y()) * image->bytesPerLine() +
+                     static_cast<qsizetype>(at.x()) * 4;
+            m_stride = image->bytesPerLine();
+            return;
+        }
+        if (s.scratch.size() != s.from.size() || s.scratch.format() != QImage::Format_RGB32)
+            s.scratch = QImage(s.from.size(), QImage::Format_RGB32);
+        m_bits = s.scratch.bits();
+        m_stride = s.scratch.bytesPerLine();
+        m_drawWhenDone = true;
+    }
+    PixelFrame(const PixelFrame&) = delete;
+    PixelFrame& operator=(const PixelFrame&) = delete;
+    ~PixelFrame() {
+        if (m_drawWhenDone)
+            m_stage.painter.drawImage(0, 0, m_stage.scratch);
+    }
+
+    QRgb* line(int y) { return reinterpret_cast<QRgb*>(m_bits + y * m_stride); }
+
+private:
+    static QImage* directTarget(Stage& s) {
+        QPaintEngine* engine = s.painter.paintEngine();
+        QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+        if (!device || device->devType() != QInternal::Image || s.painter.hasClipping() ||
+            s.painter.opacity() < 1.0 ||
+            s.painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+            return nullptr;
+        auto* image = static_cast<QImage*>(device);
+        const QTransform& m = s.painter.deviceTransform();
+        const QRect area(m.map(QPoint(0, 0)), s.from.size());
+        const QRegion clip = engine->systemClip();
+        const bool whole = m.type() <= QTransform::TxTranslate && m.dx() == area.x() &&
+                           m.dy() == area.y() && image->rect().contains(area) &&
+                           (clip.isEmpty() || (QRegion(area) - clip).isEmpty());
+        const bool opaque32 = image->format() == QImage::Format_RGB32 ||
+                              image->format() == QImage::Format_ARGB32_Premultiplied;
+        return whole && opaque32 && image->isDetached() ? image : nullptr;
+    }
+
+    Stage& m_stage;
+    uchar* m_bits = nullptr;
+    qsizetype m_stride = 0;
+    bool m_drawWhenDone = false;
+};
+
+/// A frame in the 32-bit format the pixel effects read; the views always hand them over so.
+QImage asRgb32(const QImage& image) {
+    return image.format() == QImage::Format_RGB32 ? image
+                                                  : image.convertToFormat(QImage::Format_RGB32);
+}
+
+const QRgb* line(const QImage& image, int y) {
+    return reinterpret_cast<const QRgb*>(image.constScanLine(y));
+}
+
+/// Standing lines, narrow and many: one pass over the frame, each pixel from the picture its
+/// column shows, instead of a copy per line and row.
+void paintStandingLines(Stage& s) {
     const CellOrder& c = s.cells;
+    const int width = s.width();
+    std::vector<quint8> hidden(static_cast<std::size_t>(width));
+    for (int column = 0; column < c.columns; ++column) {
+        const QRect cell = cellRect(s.from.size(), column, 0, c.columns, 1);
+        const bool shown = c.order[static_cast<std::size_t>(column)] < s.t;
+        std::fill_n(hidden.begin() + cell.left(), cell.width(), shown ? 0 : 1);
+    }
+    const QImage from = asRgb32(s.from);
+    const QImage to = asRgb32(s.to);
+    PixelFrame frame(s);
+    for (int y = 0; y < s.height(); ++y)
+        pixels::selectRow(frame.line(y), line(from, y), line(to, y), hidden.data(), 1, width);
+}
+
+} // namespace
+
+void paintCells(Stage& s) {
+    const CellOrder& c = s.cells;
+    if (c.rows == 1 && c.columns > 1) {
+        paintStandingLines(s);
+        return;
+    }
+    // Shown cells next to one another in a row are copied in one go.
     const auto shown = [&](int x, int y) {
         return c.order[static_cast<std::size_t>(y * c.columns + x)] < s.t;
     };
@@ -309,32 +349,37 @@ void paintCells(Stage& s) {
 }
 
 void paintDissolve(Stage& s) {
-    // The working frame carries on from the last frame while the progress only grows, as it
-    // does on screen; anything else starts it again from the old picture.
-    const QImage to =
-        s.to.format() == QImage::Format_RGB32 ? s.to : s.to.convertToFormat(QImage::Format_RGB32);
-    const int level = std::clamp(static_cast<int>(s.t * 256.0), 0, 256);
-    DissolveProgress& done = s.dissolveProgress;
-    if (s.scratch.size() != s.from.size() || done.fromKey != s.from.cacheKey() ||
-        done.toKey != s.to.cacheKey() || level < done.level) {
-        s.scratch = s.from.convertToFormat(QImage::Format_RGB32);
-        done = {0, s.from.cacheKey(), s.to.cacheKey()};
+    // Each block of grain x grain pixels shows the new picture once the progress passes its
+    // random level; the levels repeat every kDissolveTile blocks, too far apart to be seen.
+    const int shift = std::clamp(s.variant, 0, 2);
+    const int threshold = std::clamp(static_cast<int>(s.t * 256.0), 0, 256);
+    const quint8* tile = dissolveLevels();
+    const QImage from = asRgb32(s.from);
+    const QImage to = asRgb32(s.to);
+    PixelFrame frame(s);
+    const int width = s.width();
+    const int period = kDissolveTile << shift; // in pixels
+    std::vector<quint8> wide(static_cast<std::size_t>(period));
+    for (int y = 0; y < s.height(); ++y) {
+        const quint8* levels =
+            tile + static_cast<std::size_t>((y >> shift) % kDissolveTile) * kDissolveTile;
+        if (shift > 0) {
+            if ((y & ((1 << shift) - 1)) == 0 || y == 0)
+                pixels::expandLevels(wide.data(), levels, kDissolveTile, shift);
+            levels = wide.data();
+        }
+        QRgb* out = frame.line(y);
+        const QRgb* oldLine = line(from, y);
+        const QRgb* newLine = line(to, y);
+        for (int x = 0; x < width; x += period)
+            pixels::selectRow(out + x, oldLine + x, newLine + x, levels, threshold,
+                              std::min(period, width - x));
     }
-    // 32-bit scan lines hold no padding, so a pixel index addresses both images directly.
-    const auto* source = reinterpret_cast<const QRgb*>(to.constBits());
-    auto* target = reinterpret_cast<QRgb*>(s.scratch.bits());
-    const quint32* pixels = s.dissolve.pixels.data();
-    const auto first = s.dissolve.levelStart[static_cast<std::size_t>(done.level)];
-    const auto last = s.dissolve.levelStart[static_cast<std::size_t>(level)];
-    for (quint32 i = first; i < last; ++i)
-        target[pixels[i]] = source[pixels[i]];
-    done.level = level;
-    done.fromKey = s.from.cacheKey();
-    s.painter.drawImage(0, 0, s.scratch);
 }
 
 void paintMosaic(Stage& s) {
-    // Blocks grow on the old picture up to the largest, then shrink on the new one.
+    // Blocks grow on the old picture up to the largest, then shrink on the new one; each block
+    // takes the mean colour of the picture under it.
     constexpr std::array<int, 3> kLargest{32, 16, 64};
     const int largest = kLargest[static_cast<std::size_t>(s.variant) % kLargest.size()];
     const bool firstHalf = s.t < 0.5;
@@ -345,10 +390,15 @@ void paintMosaic(Stage& s) {
         s.painter.drawImage(0, 0, source);
         return;
     }
-    const QSize small((s.width() + block - 1) / block, (s.height() + block - 1) / block);
-    const QImage coarse = source.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    s.painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    s.painter.drawImage(QRect(0, 0, small.width() * block, small.height() * block), coarse);
+    const QImage picture = asRgb32(source);
+    PixelFrame frame(s);
+    pixels::BlockMeans means(s.width(), block);
+    for (int top = 0; top < s.height(); top += block) {
+        const int rows = std::min(block, s.height() - top);
+        means.take(picture, top, rows);
+        for (int y = top; y < top + rows; ++y)
+            std::memcpy(frame.line(y), means.row(), static_cast<std::size_t>(s.width()) * 4);
+    }
 }
 
 } // namespace vantrel::painters

@@ -109,6 +109,38 @@ private Q_SLOTS:
             QCOMPARE(paintAt(t), renderTransitionFrame(7, from, to, t));
     }
 
+    void pixelEffectsLandWhereThePainterPoints_data() {
+        QTest::addColumn<int>("number");
+        for (const int number : {7, 35, 62, 21, 48, 26, 53, 54}) {
+            const EffectChoice choice = effectFor(number);
+            QTest::addRow("%d %s %d", number, familyName(choice.family), choice.variant) << number;
+        }
+    }
+
+    void pixelEffectsLandWhereThePainterPoints() {
+        // Effects that write pixels themselves must honour the painter's offset and clip as
+        // drawing would: in a larger picture, moved, and with a clip that cuts the frame.
+        QFETCH(int, number);
+        const QImage expected = renderTransitionFrame(number, outgoing(), incoming(), 0.45);
+        const QPoint at(7, 5);
+        for (const bool clipped : {false, true}) {
+            QImage page(kSize + QSize(20, 12), QImage::Format_RGB32);
+            page.fill(Qt::magenta);
+            QPainter painter(&page);
+            painter.translate(at);
+            const QRect kept(0, 0, kSize.width() / 2, kSize.height());
+            if (clipped)
+                painter.setClipRect(kept);
+            Transition(number, kSize).paint(painter, outgoing(), incoming(), 0.45);
+            painter.end();
+            const QRect shown = clipped ? kept : QRect(QPoint(0, 0), kSize);
+            QCOMPARE(page.copy(shown.translated(at)), expected.copy(shown));
+            QCOMPARE(page.pixel(at - QPoint(1, 1)), QColor(Qt::magenta).rgb());
+            QCOMPARE(page.pixel(at + shown.bottomRight() + QPoint(1, 1)),
+                     QColor(Qt::magenta).rgb());
+        }
+    }
+
     void easing() {
         QCOMPARE(easedProgress(-0.5), 0.0);
         QCOMPARE(easedProgress(0.0), 0.0);
