@@ -203,6 +203,8 @@ void ImageView::prepare(const QString& path) {
 void ImageView::keepPicture(const QString& path, DecodedPicture decoded) {
     m_loadResult = decoded.loadResult;
     m_picture = decoded.image;
+    m_laidOut = std::move(decoded.frame);
+    m_laidOutOn = decoded.frameBackground;
     m_pictureFullSize = decoded.fullSize;
     m_pictureReduced = decoded.reduced;
     if (m_loadResult == loadresult::Ok) {
@@ -229,7 +231,12 @@ void ImageView::recompose() {
 const QImage& ImageView::frame() const {
     // Also when the screen's pixel ratio changed under us.
     if (m_frameStale || m_frame.size() != frameSize()) {
-        m_frame = size().isEmpty()
+        const bool laidOutFits = !m_laidOut.isNull() && m_laidOut.size() == frameSize() &&
+                                 m_displayMode == kDisplayModeFit && m_laidOutOn == m_backColor;
+        if (!laidOutFits)
+            m_laidOut = QImage();
+        m_frame = laidOutFits ? m_laidOut
+                  : size().isEmpty()
                       ? QImage()
                       : composeFrame(m_picture, frameSize(), m_backColor, m_displayMode);
         m_frameStale = false;

@@ -121,8 +121,10 @@ private:
     qint32 m_displayMode = 0;
     QColor m_backColor = Qt::black;
 
-    QImage m_picture;        ///< the picture on show as decoded; null after a failure
-    QSize m_pictureFullSize; ///< its upright size in the file
+    QImage m_picture;         ///< the picture on show as decoded; null after a failure
+    mutable QImage m_laidOut; ///< its frame as the decoding laid it out, if it did
+    QColor m_laidOutOn;       ///< the background of that frame
+    QSize m_pictureFullSize;  ///< its upright size in the file
     bool m_pictureReduced = false;
     QString m_picturePath;     ///< the file of the last good picture
     mutable QImage m_lastGood; ///< CurrentPicture, read again larger on demand

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QIODevice>
 #include <QImage>
 #include <QImageIOHandler>
@@ -13,6 +14,10 @@ struct DecodedPicture {
     qint16 loadResult = 0; ///< 0, or one of the codes of LoadResult.h
     QSize fullSize;        ///< the picture's upright size in the file
     bool reduced = false;  ///< decoded smaller than fullSize
+    /// The frame a view of the bound's size shows for it (fitted whole and centred on
+    /// `frameBackground`), when the decoding was asked to lay it out too; null otherwise.
+    QImage frame;
+    QColor frameBackground;
 };
 
 /// The upright size of a picture stored as `stored` with EXIF `orientation`: width and height

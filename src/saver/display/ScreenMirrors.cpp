@@ -12,7 +12,7 @@
 namespace vantrel {
 
 MirrorWindow::MirrorWindow(QScreen* target, const QColor& background, TransitionClock* clock)
-    : m_target(target), m_decoder(decodingForSlides()) {
+    : m_target(target), m_decoder(decodingForSlides(background)) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setCursor(Qt::BlankCursor);
     setFocusPolicy(Qt::StrongFocus);

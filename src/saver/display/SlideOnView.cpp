@@ -2,6 +2,7 @@
 
 #include "display/ImageView.h"
 #include "display/Transition.h"
+#include "display/ViewGeometry.h"
 
 #include <utility>
 
@@ -20,9 +21,12 @@ void bringSlideIn(ImageView& view, const Slide& slide, QRect place, const QStrin
     view.show();
 }
 
-BackgroundDecoder::Decode decodingForSlides(BackgroundDecoder::Decode decode) {
-    return [decode = std::move(decode)](const QString& path, QSize bound) {
+BackgroundDecoder::Decode decodingForSlides(const QColor& background,
+                                            BackgroundDecoder::Decode decode) {
+    return [background, decode = std::move(decode)](const QString& path, QSize bound) {
         DecodedPicture picture = decode(path, bound);
+        picture.frame = composeFrame(picture.image, bound, background, slides::kFitWholePicture);
+        picture.frameBackground = background;
         Transition::prepareShared();
         return picture;
     };

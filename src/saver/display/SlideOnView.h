@@ -15,8 +15,10 @@ class ImageView;
 void bringSlideIn(ImageView& view, const Slide& slide, QRect place, const QString& path,
                   DecodedPicture picture);
 
-/// `decode`, followed on the same worker by what the transitions share and take a while to
-/// make, so that a view finds it ready when the picture comes in.
-BackgroundDecoder::Decode decodingForSlides(BackgroundDecoder::Decode decode = decodePicture);
+/// `decode`, followed on the same worker by the frame a view of the bound's size shows for the
+/// slide on `background`, and by what the transitions share and take a while to make: a view
+/// finds it all ready when the picture comes in.
+BackgroundDecoder::Decode decodingForSlides(const QColor& background,
+                                            BackgroundDecoder::Decode decode = decodePicture);
 
 } // namespace vantrel

@@ -35,7 +35,6 @@ void endAtOnce() {
 
 frmMainSS::frmMainSS(Environment environment, QWidget* parent)
     : QWidget(parent), m_env(std::move(environment)), m_random(programRandom()),
-      m_decoder(decodingForSlides(m_env.decode ? m_env.decode : decodePicture)),
       m_tmr(m_env.slideTimer ? m_env.slideTimer : &m_ownTimer) {
     if (!m_env.endProgram) {
         m_env.endProgram = endAtOnce;
@@ -73,7 +72,10 @@ void frmMainSS::opening() {
         setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     }
     // Each setting is read at its own step, so a bad one stops the opening only there.
-    setColours(readSaverColours(m_env.store));
+    const SaverColours colours = readSaverColours(m_env.store);
+    setColours(colours);
+    m_decoder = std::make_unique<BackgroundDecoder>(decodingForSlides(
+        colourOf(colours.backColor), m_env.decode ? m_env.decode : decodePicture));
     TextList playList = readLists();
     if (!readMuted(m_env.store) && !m_preview && m_sounds.count() > 0) {
         m_rotation->start(m_sounds, readRandomSounds(m_env.store));
@@ -181,16 +183,16 @@ const QScreen* frmMainSS::currentScreen() const {
 // The picture decodes on a worker; the one on show stays until it is there.
 void frmMainSS::showSlide(const Slide& slide, Shown shown) {
     const QSize area = pictureArea(slide.bandAreaReserved);
-    m_decoder.load(slide.path, decodeBound(area),
-                   [this, slide, area, shown](const QString& path, DecodedPicture picture) {
-                       bringSlideIn(*m_image, slide, QRect(QPoint(0, 0), area), path,
-                                    std::move(picture));
-                       shown(m_image->LoadResult());
-                   });
+    m_decoder->load(slide.path, decodeBound(area),
+                    [this, slide, area, shown](const QString& path, DecodedPicture picture) {
+                        bringSlideIn(*m_image, slide, QRect(QPoint(0, 0), area), path,
+                                     std::move(picture));
+                        shown(m_image->LoadResult());
+                    });
 }
 
 void frmMainSS::prepare(const QString& path) {
-    m_decoder.prepare(path, decodeBound(pictureArea(readBandAreaReserved(m_env.store))));
+    m_decoder->prepare(path, decodeBound(pictureArea(readBandAreaReserved(m_env.store))));
 }
 
 QSize frmMainSS::pictureArea(bool bandAreaReserved) const {
@@ -214,7 +216,9 @@ void frmMainSS::keyPressEvent(QKeyEvent* event) {
 }
 
 void frmMainSS::closeEvent(QCloseEvent* event) {
-    m_decoder.cancel(); // a picture still decoding is left to its worker
+    if (m_decoder) {
+        m_decoder->cancel(); // a picture still decoding is left to its worker
+    }
     unsetCursor();
     while (QGuiApplication::overrideCursor()) {
         QGuiApplication::restoreOverrideCursor();

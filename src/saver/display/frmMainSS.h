@@ -66,7 +66,7 @@ public:
     SlideShow& slideShow() const { return *m_show; }
     SlideTimer& tmr() const { return *m_tmr; }
     /// Whether the picture of the last tick is still decoding (the one before stays on show).
-    bool pictureDue() const { return m_decoder.waiting(); }
+    bool pictureDue() const { return m_decoder && m_decoder->waiting(); }
     /// A key press or mouse event over a picture: the input rule may end the saver.
     void registerActivity();
 
@@ -104,7 +104,7 @@ private:
     ImageView* m_image = nullptr;
     QWidget* m_frame = nullptr;
     TickerLabel* m_label = nullptr;
-    BackgroundDecoder m_decoder;
+    std::unique_ptr<BackgroundDecoder> m_decoder; ///< made once the colours are known
     QtSlideTimer m_ownTimer;
     SlideTimer* m_tmr = nullptr;
     FanOutSlideView m_views;

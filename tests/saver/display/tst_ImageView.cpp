@@ -92,6 +92,40 @@ private Q_SLOTS:
         QCOMPARE(shot.pixelColor(60, 5), QColor(Qt::black)); // 120x90 picture: bars of 15
     }
 
+    void aFrameLaidOutElsewhereIsShownOnlyWhenItFitsTheView_data() {
+        QTest::addColumn<QSize>("laidOutSize");
+        QTest::addColumn<QColor>("laidOutOn");
+        QTest::addColumn<qint32>("mode");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("fits") << QSize(120, 90) << QColor(Qt::black) << kDisplayModeFit << true;
+        QTest::newRow("another size")
+            << QSize(100, 90) << QColor(Qt::black) << kDisplayModeFit << false;
+        QTest::newRow("another background")
+            << QSize(120, 90) << QColor(Qt::white) << kDisplayModeFit << false;
+        QTest::newRow("not fitted") << QSize(120, 90) << QColor(Qt::black) << 1 << false;
+    }
+
+    void aFrameLaidOutElsewhereIsShownOnlyWhenItFitsTheView() {
+        // A decoding worker may hand the frame over laid out; the view takes it only when it is
+        // the frame the view would make itself, else it lays the picture out again.
+        QFETCH(QSize, laidOutSize);
+        QFETCH(QColor, laidOutOn);
+        QFETCH(qint32, mode);
+        QFETCH(bool, shown);
+        ImageView view;
+        HandClock clock;
+        prepare(view, clock, false);
+        view.setDisplayMode(mode);
+        view.show();
+        DecodedPicture decoded;
+        decoded.image = solid(QSize(120, 90), kRed);
+        decoded.fullSize = decoded.image.size();
+        decoded.frame = solid(laidOutSize, kBlue); // marked: no layout of red makes blue
+        decoded.frameBackground = laidOutOn;
+        view.showPicture(m_red, decoded);
+        QCOMPARE(centreOf(view), shown ? kBlue : kRed);
+    }
+
     void withoutTransitionsThePictureShowsAtOnceAndNothingIsNotified() {
         ImageView view;
         HandClock clock;
