@@ -4,6 +4,7 @@
 #include "display/PictureDecoder.h"
 #include "display/Twips.h"
 #include "display/ViewGeometry.h"
+#include "platform/LargeImages.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -128,7 +129,7 @@ void ImageView::paintEvent(QPaintEvent*) {
     }
     // On a high-density screen the effect works in device pixels, then goes up in one piece.
     if (m_paintBuffer.size() != frameSize())
-        m_paintBuffer = QImage(frameSize(), QImage::Format_RGB32);
+        m_paintBuffer = platform::largeImage(frameSize(), QImage::Format_RGB32);
     QPainter buffer(&m_paintBuffer);
     m_transition.paint(buffer, m_outgoing, frame(), easedProgress(progress()));
     buffer.end();
@@ -190,7 +191,7 @@ double ImageView::progress() const {
 QImage ImageView::frameOnShow() const {
     if (!m_running)
         return frame();
-    QImage mid(frameSize(), QImage::Format_RGB32);
+    QImage mid = platform::largeImage(frameSize(), QImage::Format_RGB32);
     QPainter painter(&mid);
     m_transition.paint(painter, m_outgoing, frame(), easedProgress(progress()));
     return mid;

@@ -2,6 +2,7 @@
 // tables made once per transition; a frame only compares them with the progress.
 
 #include "display/TransitionPainters.h"
+#include "platform/LargeImages.h"
 
 #include <QPaintEngine>
 #include <QRandomGenerator>
@@ -251,7 +252,7 @@ public:
             return;
         }
         if (s.scratch.size() != s.from.size() || s.scratch.format() != QImage::Format_RGB32)
-            s.scratch = QImage(s.from.size(), QImage::Format_RGB32);
+            s.scratch = platform::largeImage(s.from.size(), QImage::Format_RGB32);
         m_bits = s.scratch.bits();
         m_stride = s.scratch.bytesPerLine();
         m_drawWhenDone = true;

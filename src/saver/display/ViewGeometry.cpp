@@ -1,5 +1,7 @@
 #include "display/ViewGeometry.h"
 
+#include "platform/LargeImages.h"
+
 #include <QPainter>
 #include <cmath>
 
@@ -22,7 +24,7 @@ int pixelsToTwips(double pixels, double dotsPerInch) {
 }
 
 QImage composeFrame(const QImage& picture, QSize view, const QColor& background, qint32 mode) {
-    QImage frame(view, QImage::Format_RGB32);
+    QImage frame = platform::largeImage(view, QImage::Format_RGB32);
     if (frame.isNull())
         return frame;
     frame.fill(background.rgb());
