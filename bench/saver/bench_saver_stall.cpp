@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace vantrel;
 using namespace vantrel::bench;
@@ -57,14 +58,14 @@ int main(int argc, char* argv[]) {
     // From the window's first showing on: the first picture is asked for 10 ms after it.
     QElapsedTimer clock;
     qint64 last = -1;
-    qint64 worst = 0;
+    std::vector<std::pair<qint64, qint64>> gaps; // length, start
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
     probe.setInterval(5);
     QObject::connect(&probe, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
         if (last >= 0)
-            worst = std::max(worst, now - last);
+            gaps.emplace_back(now - last, last);
         last = now;
     });
     clock.start();
@@ -72,7 +73,12 @@ int main(int argc, char* argv[]) {
     saver.showSaver();
     runFor(16000); // several turns of both pictures at a 2-second pause
     probe.stop();
-    std::printf("# the probe's own interval: 5 ms\n");
-    printFigure("ui_stall_max_ms", static_cast<double>(worst) / 1e6, "ms");
+    std::sort(gaps.rbegin(), gaps.rend());
+    std::printf("# the probe's own interval: 5 ms; the longest gaps, from the showing:\n");
+    for (std::size_t i = 0; i < std::min<std::size_t>(5, gaps.size()); ++i)
+        std::printf("#   %.1f ms at %.0f ms\n", static_cast<double>(gaps[i].first) / 1e6,
+                    static_cast<double>(gaps[i].second) / 1e6);
+    printFigure("ui_stall_max_ms", gaps.empty() ? 0.0 : static_cast<double>(gaps[0].first) / 1e6,
+                "ms");
     return 0;
 }

@@ -12,10 +12,12 @@
 #include "storage/SaverSettings.h"
 #include "storage/Settings.h"
 
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScreen>
 #include <utility>
 
@@ -162,10 +164,30 @@ void frmMainSS::showSaver() {
     }
     // Without a window manager a full-screen request alone leaves the window at its size.
     setGeometry(currentScreen()->geometry());
+    paintAhead();
     showFullScreen();
     raise();
     activateWindow();
     setFocus();
+}
+
+// A new screen-sized buffer takes many page faults when first written (tens of milliseconds on
+// some machines): the window's first frame is painted into it before the window maps, so it
+// comes up at once instead of freezing the show for that long.
+void frmMainSS::paintAhead() {
+    create();
+    QBackingStore* store = backingStore();
+    if (!store) {
+        return;
+    }
+    const QRegion whole(rect());
+    store->resize(size());
+    store->beginPaint(whole);
+    if (QPaintDevice* device = store->paintDevice()) {
+        QPainter painter(device);
+        painter.fillRect(rect(), palette().color(QPalette::Window));
+    }
+    store->endPaint();
 }
 
 // Inside a locker's window, that window is the screen.

@@ -82,6 +82,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void paintAhead();
     void opening();
     void setColours(const SaverColours& colours);
     TextList readLists();
