@@ -175,6 +175,9 @@ void frmMainSS::showSaver() {
 // some machines): the window's first frame is painted into it before the window maps, so it
 // comes up at once instead of freezing the show for that long.
 void frmMainSS::paintAhead() {
+    if (isVisible()) {
+        return; // moved to another monitor: Qt repaints it as it goes
+    }
     create();
     QBackingStore* store = backingStore();
     if (!store) {
