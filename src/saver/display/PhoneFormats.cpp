@@ -1,5 +1,6 @@
 #include "display/PhoneFormats.h"
 
+#include "display/AreaShrinker.h"
 #include "display/LoadResult.h"
 
 #include <QColorSpace>
@@ -72,8 +73,9 @@ DecodedPicture finish(QImage image, QSize bound, const QColorSpace& colours = {}
     DecodedPicture picture;
     picture.fullSize = uprightSize(stored, orientation);
     picture.reduced = wanted != stored;
+    // Averaged down a row at a time: no converted copy of the whole picture on the way.
     if (picture.reduced)
-        image = image.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        image = shrinkByArea(image, wanted);
     if (!turn.isIdentity())
         image = image.transformed(turn);
     if (mirrorLeftRight || mirrorTopBottom)

@@ -2,12 +2,14 @@
 
 #include "display/LoadResult.h"
 #include "display/PhoneFormats.h"
+#include "display/ShrinkingReaders.h"
 #include "platform/FileNames.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <new>
+#include <optional>
 
 namespace vantrel {
 namespace {
@@ -87,22 +89,67 @@ QImage displayable(QImage image) {
     return image;
 }
 
-DecodedPicture read(QImageReader& reader, const QString& path, QSize bound) {
+/// The picture turned upright as `orientation` says, as the reader's own transformation does:
+/// mirrored first, then turned a quarter clockwise.
+QImage turnedUpright(QImage image, QImageIOHandler::Transformations orientation) {
+    const bool mirror = orientation.testFlag(QImageIOHandler::TransformationMirror);
+    const bool flip = orientation.testFlag(QImageIOHandler::TransformationFlip);
+    if (mirror || flip)
+        image.mirror(mirror, flip);
+    if (orientation.testFlag(QImageIOHandler::TransformationRotate90))
+        image = image.transformed(QTransform().rotate(90));
+    return image;
+}
+
+/// The formats read row by row and shrunk on the way when shown smaller than they are, so that
+/// the picture never exists at its own size.
+bool hasShrinkingReader(const QByteArray& format) {
+    return format == "png" || format == "tiff" || format == "webp";
+}
+
+/// Nothing when this file is one that the row-by-row reader leaves to the general reader.
+std::optional<QImage> readShrinking(const QByteArray& format, QIODevice& device, QSize wanted) {
+    if (format == "png")
+        return shrinkPng(device, wanted);
+    if (format == "tiff")
+        return shrinkTiff(device, wanted);
+    return shrinkWebp(device, wanted);
+}
+
+/// Reads the picture from `device`; `shrinking` lets the row-by-row readers have it first.
+DecodedPicture read(QIODevice& device, const QString& path, QSize bound, bool shrinking) {
+    QImageReader reader(&device);
+    reader.setAutoTransform(true);
+    reader.setDecideFormatFromContent(true);
+    if (!reader.canRead())
+        return failed(codeForReaderError(reader.error(), path));
     const QSize stored = reader.size();
     const QImageIOHandler::Transformations orientation = reader.transformation();
     if (!safeToDecode(reader, path, stored))
         return failed(loadresult::OutOfMemory);
     const QSize wanted = decodeSizeFor(stored, orientation, bound);
     const bool reduced = stored.isValid() && wanted != stored;
+    DecodedPicture picture;
+    picture.fullSize = stored.isValid() ? uprightSize(stored, orientation) : QSize();
+    picture.reduced = reduced;
+    if (reduced && shrinking && hasShrinkingReader(reader.format())) {
+        if (std::optional<QImage> small = readShrinking(reader.format(), device, wanted)) {
+            picture.image = turnedUpright(std::move(*small), orientation);
+            return picture;
+        }
+        // Left to the general reader, from the file's start, with a reader of its own.
+        if (!device.seek(0))
+            return failed(loadresult::ReadError);
+        return read(device, path, bound, false);
+    }
     if (reduced)
         reader.setScaledSize(wanted);
     QImage image;
     if (!reader.read(&image))
         return failed(codeForReaderError(reader.error(), path));
-    DecodedPicture picture;
     picture.image = displayable(std::move(image));
-    picture.fullSize = stored.isValid() ? uprightSize(stored, orientation) : picture.image.size();
-    picture.reduced = reduced;
+    if (!picture.fullSize.isValid())
+        picture.fullSize = picture.image.size();
     return picture;
 }
 
@@ -227,12 +274,7 @@ DecodedPicture decodePicture(const QString& path, QSize bound) {
                 return failed(loadresult::ReadError);
             return decodePhonePicture(format, bytes, bound);
         }
-        QImageReader reader(file.get());
-        reader.setAutoTransform(true);
-        reader.setDecideFormatFromContent(true);
-        if (!reader.canRead())
-            return failed(codeForReaderError(reader.error(), path));
-        return read(reader, path, bound);
+        return read(*file, path, bound, true);
     } catch (const std::bad_alloc&) {
         return failed(loadresult::OutOfMemory);
     }

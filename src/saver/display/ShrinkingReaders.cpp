@@ -1,0 +1,365 @@
+#include "display/ShrinkingReaders.h"
+
+#include "display/AreaShrinker.h"
+
+#include <QtEndian>
+#include <algorithm>
+#include <csetjmp>
+#include <memory>
+#include <new>
+#include <png.h>
+#include <tiffio.h>
+#include <vector>
+#include <webp/decode.h>
+
+namespace vantrel {
+namespace {
+
+/// The most a strip of rows (or a row of tiles) that libtiff turns into RGBA may take.
+constexpr qint64 kBandBytes = 32LL * 1024 * 1024;
+
+/// The most of a WebP file read into memory to decode it.
+constexpr qint64 kWebpFileBytes = 64LL * 1024 * 1024;
+
+bool fitsInside(QSize target, QSize source) {
+    return !target.isEmpty() && target.width() <= source.width() &&
+           target.height() <= source.height();
+}
+
+// ---- PNG -------------------------------------------------------------------------------------
+
+void pngRead(png_structp png, png_bytep data, size_t length) {
+    auto* device = static_cast<QIODevice*>(png_get_io_ptr(png));
+    if (device->read(reinterpret_cast<char*>(data), static_cast<qint64>(length)) !=
+        static_cast<qint64>(length))
+        png_error(png, "the file ends early");
+}
+
+[[noreturn]] void pngFail(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
+void pngIgnoreWarning(png_structp, png_const_charp) {
+}
+
+struct PngLayout {
+    QSize size;
+    bool interlaced = false;
+    bool alpha = false;
+    size_t rowBytes = 0;
+};
+
+// The calls that may fail come back here by longjmp: no C++ object lives in these frames.
+bool readPngLayout(png_structp png, png_infop info, PngLayout* layout) {
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_read_info(png, info);
+    const png_byte type = png_get_color_type(png, info);
+    const png_byte depth = png_get_bit_depth(png, info);
+    layout->interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    // Everything becomes 8-bit RGB with alpha (or a filler byte) in the order of ARGB32.
+    if (type == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(png);
+    if (type == PNG_COLOR_TYPE_GRAY && depth < 8)
+        png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS))
+        png_set_tRNS_to_alpha(png);
+    if (depth == 16)
+        png_set_scale_16(png);
+    if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(png);
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    png_set_bgr(png);
+    png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+#else
+    png_set_swap_alpha(png);
+    png_set_filler(png, 0xff, PNG_FILLER_BEFORE);
+#endif
+    png_read_update_info(png, info);
+    layout->size = QSize(static_cast<int>(png_get_image_width(png, info)),
+                         static_cast<int>(png_get_image_height(png, info)));
+    layout->alpha = (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) != 0;
+    layout->rowBytes = png_get_rowbytes(png, info);
+    return true;
+}
+
+bool readPngRows(png_structp png, AreaShrinker* shrinker, QRgb* row, bool alpha) {
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    const int height = shrinker->sourceSize().height();
+    const int width = shrinker->sourceSize().width();
+    for (int y = 0; y < height; ++y) {
+        png_read_row(png, reinterpret_cast<png_bytep>(row), nullptr);
+        if (alpha) {
+            for (int x = 0; x < width; ++x)
+                row[x] = qPremultiply(row[x]);
+        }
+        shrinker->addRow(row);
+    }
+    return true;
+}
+
+struct PngReader {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~PngReader() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+};
+
+// ---- TIFF ------------------------------------------------------------------------------------
+
+QIODevice* tiffDevice(thandle_t handle) {
+    return static_cast<QIODevice*>(handle);
+}
+
+tmsize_t tiffRead(thandle_t handle, void* buffer, tmsize_t size) {
+    return static_cast<tmsize_t>(tiffDevice(handle)->read(static_cast<char*>(buffer), size));
+}
+
+tmsize_t tiffWrite(thandle_t, void*, tmsize_t) {
+    return 0;
+}
+
+toff_t tiffSeek(thandle_t handle, toff_t offset, int whence) {
+    QIODevice* device = tiffDevice(handle);
+    qint64 to = static_cast<qint64>(offset);
+    if (whence == SEEK_CUR)
+        to += device->pos();
+    else if (whence == SEEK_END)
+        to += device->size();
+    return to >= 0 && device->seek(to) ? static_cast<toff_t>(to) : static_cast<toff_t>(-1);
+}
+
+int tiffClose(thandle_t) {
+    return 0;
+}
+
+toff_t tiffSize(thandle_t handle) {
+    return static_cast<toff_t>(tiffDevice(handle)->size());
+}
+
+int tiffMap(thandle_t, void**, toff_t*) {
+    return 0;
+}
+
+void tiffUnmap(thandle_t, void*, toff_t) {
+}
+
+int tiffQuiet(TIFF*, void*, const char*, const char*, va_list) {
+    return 1; // told by the calls' results; nothing for the terminal
+}
+
+using TiffFile = std::unique_ptr<TIFF, decltype(&TIFFClose)>;
+
+TiffFile openTiff(QIODevice& device) {
+    const std::unique_ptr<TIFFOpenOptions, decltype(&TIFFOpenOptionsFree)> options(
+        TIFFOpenOptionsAlloc(), &TIFFOpenOptionsFree);
+    if (!options)
+        return {nullptr, &TIFFClose};
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), &tiffQuiet, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), &tiffQuiet, nullptr);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kBandBytes * 2);
+    return {TIFFClientOpenExt("picture", "rm", &device, &tiffRead, &tiffWrite, &tiffSeek,
+                              &tiffClose, &tiffSize, &tiffMap, &tiffUnmap, options.get()),
+            &TIFFClose};
+}
+
+/// 8- or 16-bit grey or RGB, with or without alpha, in strips: read a row at a time.
+std::optional<QImage> tiffByRows(TIFF* tiff, QSize size, QSize target) {
+    uint16_t bits = 0, samples = 0, photometric = 0, planar = 0, format = 0;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
+    if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric))
+        return std::nullopt;
+    const int colours = photometric == PHOTOMETRIC_RGB          ? 3
+                        : photometric == PHOTOMETRIC_MINISBLACK ? 1
+                                                                : 0;
+    if (TIFFIsTiled(tiff) || colours == 0 || planar != PLANARCONFIG_CONTIG ||
+        (bits != 8 && bits != 16) || format != SAMPLEFORMAT_UINT ||
+        (samples != colours && samples != colours + 1))
+        return std::nullopt;
+    bool alpha = samples == colours + 1;
+    bool premultiplied = false;
+    if (alpha) {
+        uint16_t count = 0;
+        uint16_t* kinds = nullptr;
+        if (!TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &count, &kinds) || count != 1 || !kinds ||
+            kinds[0] == EXTRASAMPLE_UNSPECIFIED)
+            return std::nullopt; // left to the general reader, which knows what to make of it
+        premultiplied = kinds[0] == EXTRASAMPLE_ASSOCALPHA;
+    }
+    const tmsize_t lineBytes = TIFFScanlineSize(tiff);
+    if (lineBytes < static_cast<tmsize_t>(size.width()) * samples * (bits / 8))
+        return std::nullopt;
+    AreaShrinker shrinker(size, target, alpha);
+    if (shrinker.isNull())
+        return std::nullopt;
+    std::vector<uint8_t> line(static_cast<size_t>(lineBytes));
+    std::vector<QRgb> row(static_cast<size_t>(size.width()));
+    for (int y = 0; y < size.height(); ++y) {
+        if (TIFFReadScanline(tiff, line.data(), static_cast<uint32_t>(y), 0) < 0)
+            return std::nullopt;
+        const auto sample = [&](int x, int s) -> int {
+            const size_t at = static_cast<size_t>(x) * samples + static_cast<size_t>(s);
+            if (bits == 8)
+                return line[at];
+            const uint16_t wide = reinterpret_cast<const uint16_t*>(line.data())[at];
+            return (wide * 255 + 32767) / 65535;
+        };
+        for (int x = 0; x < size.width(); ++x) {
+            const int r = sample(x, 0);
+            const int g = colours == 3 ? sample(x, 1) : r;
+            const int b = colours == 3 ? sample(x, 2) : r;
+            const int a = alpha ? sample(x, colours) : 255;
+            row[static_cast<size_t>(x)] =
+                !alpha          ? qRgb(r, g, b)
+                : premultiplied ? qRgba(std::min(r, a), std::min(g, a), std::min(b, a), a)
+                                : qPremultiply(qRgba(r, g, b, a));
+        }
+        shrinker.addRow(row.data());
+    }
+    return shrinker.result();
+}
+
+/// Any other kind that libtiff can turn into RGBA, stored upright: a strip of rows, or a row of
+/// tiles, at a time.
+std::optional<QImage> tiffByBands(TIFF* tiff, QSize size, QSize target) {
+    char message[1024] = {};
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+    if (orientation != ORIENTATION_TOPLEFT || !TIFFRGBAImageOK(tiff, message))
+        return std::nullopt;
+    uint32_t band = 0;
+    if (TIFFIsTiled(tiff))
+        TIFFGetField(tiff, TIFFTAG_TILELENGTH, &band);
+    else
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &band);
+    band = std::clamp<uint32_t>(band, 1, static_cast<uint32_t>(size.height()));
+    if (static_cast<qint64>(band) * size.width() * 4 > kBandBytes)
+        return std::nullopt;
+    TIFFRGBAImage image{};
+    if (!TIFFRGBAImageBegin(&image, tiff, 1, message))
+        return std::nullopt;
+    const std::unique_ptr<TIFFRGBAImage, decltype(&TIFFRGBAImageEnd)> end(&image,
+                                                                          &TIFFRGBAImageEnd);
+    image.req_orientation = ORIENTATION_TOPLEFT;
+    AreaShrinker shrinker(size, target, image.alpha != 0);
+    if (shrinker.isNull())
+        return std::nullopt;
+    std::vector<uint32_t> raster(static_cast<size_t>(band) * static_cast<size_t>(size.width()));
+    std::vector<QRgb> row(static_cast<size_t>(size.width()));
+    for (uint32_t top = 0; top < static_cast<uint32_t>(size.height()); top += band) {
+        const uint32_t rows = std::min(band, static_cast<uint32_t>(size.height()) - top);
+        image.row_offset = static_cast<int>(top);
+        image.col_offset = 0;
+        if (!TIFFRGBAImageGet(&image, raster.data(), static_cast<uint32_t>(size.width()), rows))
+            return std::nullopt;
+        for (uint32_t r = 0; r < rows; ++r) {
+            const uint32_t* from = raster.data() + static_cast<size_t>(r) * size.width();
+            // libtiff's pixels hold R in the lowest byte, premultiplied when there is alpha.
+            std::transform(from, from + size.width(), row.begin(), [](uint32_t p) {
+                return qRgba(static_cast<int>(TIFFGetR(p)), static_cast<int>(TIFFGetG(p)),
+                             static_cast<int>(TIFFGetB(p)), static_cast<int>(TIFFGetA(p)));
+            });
+            shrinker.addRow(row.data());
+        }
+    }
+    return shrinker.result();
+}
+
+} // namespace
+
+std::optional<QImage> shrinkPng(QIODevice& device, QSize target) {
+    try {
+        if (!device.seek(0))
+            return std::nullopt;
+        PngReader reader;
+        reader.png =
+            png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &pngFail, &pngIgnoreWarning);
+        if (!reader.png)
+            return std::nullopt;
+        reader.info = png_create_info_struct(reader.png);
+        if (!reader.info)
+            return std::nullopt;
+        png_set_read_fn(reader.png, &device, &pngRead);
+        PngLayout layout;
+        if (!readPngLayout(reader.png, reader.info, &layout) || layout.interlaced ||
+            !fitsInside(target, layout.size) ||
+            layout.rowBytes != static_cast<size_t>(layout.size.width()) * 4)
+            return std::nullopt;
+        AreaShrinker shrinker(layout.size, target, layout.alpha);
+        if (shrinker.isNull())
+            return std::nullopt;
+        std::vector<QRgb> row(static_cast<size_t>(layout.size.width()));
+        if (!readPngRows(reader.png, &shrinker, row.data(), layout.alpha))
+            return std::nullopt;
+        return shrinker.result();
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<QImage> shrinkTiff(QIODevice& device, QSize target) {
+    try {
+        if (!device.seek(0))
+            return std::nullopt;
+        const TiffFile tiff = openTiff(device);
+        if (!tiff)
+            return std::nullopt;
+        uint32_t width = 0, height = 0;
+        if (!TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) ||
+            !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height) || width > INT_MAX ||
+            height > INT_MAX)
+            return std::nullopt;
+        const QSize size(static_cast<int>(width), static_cast<int>(height));
+        if (!fitsInside(target, size))
+            return std::nullopt;
+        if (std::optional<QImage> image = tiffByRows(tiff.get(), size, target))
+            return image;
+        return tiffByBands(tiff.get(), size, target);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<QImage> shrinkWebp(QIODevice& device, QSize target) {
+    try {
+        if (!device.seek(0) || device.size() > kWebpFileBytes)
+            return std::nullopt;
+        const QByteArray bytes = device.readAll();
+        const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+        const auto length = static_cast<size_t>(bytes.size());
+        WebPDecoderConfig config;
+        if (!WebPInitDecoderConfig(&config) ||
+            WebPGetFeatures(data, length, &config.input) != VP8_STATUS_OK ||
+            config.input.has_animation ||
+            !fitsInside(target, QSize(config.input.width, config.input.height)))
+            return std::nullopt;
+        const bool alpha = config.input.has_alpha != 0;
+        QImage image(target, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        if (image.isNull())
+            return std::nullopt;
+        config.options.use_scaling = 1;
+        config.options.scaled_width = target.width();
+        config.options.scaled_height = target.height();
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+        config.output.colorspace = alpha ? MODE_bgrA : MODE_BGRA;
+#else
+        config.output.colorspace = alpha ? MODE_Argb : MODE_ARGB;
+#endif
+        config.output.is_external_memory = 1;
+        config.output.u.RGBA.rgba = image.bits();
+        config.output.u.RGBA.stride = static_cast<int>(image.bytesPerLine());
+        config.output.u.RGBA.size = static_cast<size_t>(image.sizeInBytes());
+        const VP8StatusCode status = WebPDecode(data, length, &config);
+        WebPFreeDecBuffer(&config.output);
+        if (status != VP8_STATUS_OK)
+            return std::nullopt;
+        return image;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace vantrel

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QIODevice>
+#include <QImage>
+#include <QSize>
+#include <optional>
+
+namespace vantrel {
+
+/// Readers that decode a picture a row (or a strip of rows) at a time and shrink it on the way
+/// (display/AreaShrinker.h), so that a picture shown smaller than it is never exists at its
+/// own size in memory. Each reads `device` from its start and gives the picture in its stored
+/// sense (no orientation applied), at `target`: RGB32 or premultiplied ARGB32.
+///
+/// They give nothing when the file is laid out in a way they do not read row by row, or when
+/// it turns out broken on the way: the caller then reads it as before.
+
+/// PNG through libpng: any bit depth and colour type, not interlaced.
+std::optional<QImage> shrinkPng(QIODevice& device, QSize target);
+
+/// TIFF through libtiff, its first picture: 8- or 16-bit grey or RGB (with alpha) in strips,
+/// row by row; any other kind libtiff turns into RGBA (palette, CMYK, YCbCr, tiles), a strip or
+/// a row of tiles at a time, when stored upright.
+std::optional<QImage> shrinkTiff(QIODevice& device, QSize target);
+
+/// A still WebP through libwebp, decoded straight at `target` by its own scaler.
+std::optional<QImage> shrinkWebp(QIODevice& device, QSize target);
+
+} // namespace vantrel
