@@ -99,7 +99,21 @@ char* writeFileNameBytes(QStringView name, char* out) {
     const char16_t* at = name.utf16();
     const char16_t* const end = at + name.size();
     while (at != end) {
-        // Plain ASCII, by far the most common, goes straight across.
+        // Plain ASCII, by far the most common, goes straight across, eight units at a time.
+        while (end - at >= 8) {
+            char16_t any = 0;
+            for (int i = 0; i < 8; ++i) {
+                any = char16_t(any | at[i]);
+            }
+            if (any >= 0x80) {
+                break;
+            }
+            for (int i = 0; i < 8; ++i) {
+                out[i] = char(at[i]);
+            }
+            at += 8;
+            out += 8;
+        }
         while (at != end && *at < 0x80) {
             *out++ = char(*at++);
         }
