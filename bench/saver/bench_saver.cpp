@@ -1,6 +1,6 @@
 // The running saver on a real X server at 1920x1080 with 24-megapixel photographs: how soon a
-// tick's picture starts to come in, what a standing picture with the band costs, and memory over
-// a long show.
+// tick's picture starts to come in, what a standing picture with the band costs (beside a timer
+// that does nothing but fire as often as the band steps), and memory over a long show.
 #include "BenchSupport.h"
 #include "display/ImageView.h"
 #include "display/frmMainSS.h"
@@ -62,14 +62,29 @@ double tickToFirstFrameMs(frmMainSS& saver) {
     return median(times);
 }
 
-double idleCpuPercent(frmMainSS& saver) {
-    runFor(1500);
-    saver.tmr().stop(); // a standing picture; the band scrolls on
+/// The share of a core the process takes over `ms` of running its event loop.
+double cpuPercentOver(int ms) {
     const double before = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    runFor(20000);
+    runFor(ms);
     return 100.0 * (cpuSeconds() - before) / (static_cast<double>(wall.elapsed()) / 1000.0);
+}
+
+double idleCpuPercent(frmMainSS& saver) {
+    runFor(1500);
+    saver.tmr().stop(); // a standing picture; the band scrolls on
+    runFor(3000);       // the last transition and the decoding ahead are over
+    return cpuPercentOver(20000);
+}
+
+/// The floor under the band: a timer that does nothing, firing as often as the band steps.
+double idleTimerFloorCpuPercent(int intervalMs) {
+    QTimer timer;
+    timer.setInterval(intervalMs);
+    QObject::connect(&timer, &QTimer::timeout, [] {});
+    timer.start();
+    return cpuPercentOver(20000);
 }
 
 } // namespace
@@ -101,6 +116,11 @@ int main(int argc, char* argv[]) {
         runFor(300);
         printFigure("tick_to_first_frame_ms", tickToFirstFrameMs(saver), "ms");
         printFigure("idle_cpu_percent", idleCpuPercent(saver), "%");
+        const int step = saver.tmrScroll.interval();
+        printFigure("band_step_interval_ms", step, "ms");
+        saver.tmrScroll.stop();
+        saver.hide();
+        printFigure("idle_timer_floor_cpu_percent", idleTimerFloorCpuPercent(step), "%");
     }
 
     // A long show: transitions off, so 300 pictures take seconds, not minutes.

@@ -95,24 +95,61 @@ QString fileNameFromBytes(QByteArrayView bytes) {
     return name;
 }
 
-QByteArray fileNameBytes(const QString& name) {
-    QByteArray bytes;
-    bytes.reserve(name.size());
-    const qsizetype size = name.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = name[i].unicode();
-        if (isRawByte(c)) {
-            bytes.append(char(c - kRawByteBase));
+char* writeFileNameBytes(QStringView name, char* out) {
+    const char16_t* at = name.utf16();
+    const char16_t* const end = at + name.size();
+    while (at != end) {
+        // Plain ASCII, by far the most common, goes straight across, eight units at a time.
+        while (end - at >= 8) {
+            char16_t any = 0;
+            for (int i = 0; i < 8; ++i) {
+                any = char16_t(any | at[i]);
+            }
+            if (any >= 0x80) {
+                break;
+            }
+            for (int i = 0; i < 8; ++i) {
+                out[i] = char(at[i]);
+            }
+            at += 8;
+            out += 8;
+        }
+        while (at != end && *at < 0x80) {
+            *out++ = char(*at++);
+        }
+        if (at == end) {
+            break;
+        }
+        char32_t c = *at++;
+        if (isRawByte(char16_t(c))) {
+            *out++ = char(c - kRawByteBase);
             continue;
         }
-        if (QChar::isHighSurrogate(c) && i + 1 < size && name[i + 1].isLowSurrogate()) {
-            bytes.append(QStringView(name).sliced(i, 2).toUtf8());
-            ++i;
-            continue;
+        if (QChar::isHighSurrogate(c) && at != end && QChar::isLowSurrogate(*at)) {
+            c = QChar::surrogateToUcs4(char16_t(c), *at++);
+        } else if (QChar::isSurrogate(c)) {
+            c = 0xFFFD;
         }
-        const char16_t plain = QChar::isSurrogate(c) ? char16_t(0xFFFD) : c;
-        bytes.append(QStringView(&plain, 1).toUtf8());
+        if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+        } else {
+            if (c < 0x10000) {
+                *out++ = char(0xE0 | (c >> 12));
+            } else {
+                *out++ = char(0xF0 | (c >> 18));
+                *out++ = char(0x80 | ((c >> 12) & 0x3F));
+            }
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        }
+        *out++ = char(0x80 | (c & 0x3F));
     }
+    return out;
+}
+
+QByteArray fileNameBytes(const QString& name) {
+    QByteArray bytes(name.size() * kMostFileNameBytesPerUnit, Qt::Uninitialized);
+    char* const start = bytes.data();
+    bytes.truncate(writeFileNameBytes(name, start) - start);
     return bytes;
 }
 

@@ -21,6 +21,14 @@ QString fileNameFromBytes(QByteArrayView bytes);
 /// surrogate (which no file name can give) becomes U+FFFD.
 QByteArray fileNameBytes(const QString& name);
 
+/// The most bytes one UTF-16 unit of a name takes in fileNameBytes.
+inline constexpr qsizetype kMostFileNameBytesPerUnit = 3;
+
+/// Writes the bytes fileNameBytes gives for `name` at `out`, which has room for
+/// kMostFileNameBytesPerUnit × name.size() bytes, and returns the end of what it wrote: for
+/// writers that put many names into one buffer.
+char* writeFileNameBytes(QStringView name, char* out);
+
 /// The name with every character that stands for a byte outside UTF-8 (and any other lone
 /// surrogate) shown as U+FFFD: for matching and showing, never for opening.
 QString readableFileName(const QString& name);

@@ -71,8 +71,25 @@ private Q_SLOTS:
         }
     }
 
+    // Every character a valid name can hold comes out as Qt's own UTF-8 of it, alone and amid
+    // ASCII.
+    void everyCharacterEncodesAsUtf8() {
+        for (char32_t c = 1; c <= 0x10FFFF; c += c < 0x10000 ? 1 : 61) {
+            if (c >= 0xD800 && c <= 0xDFFF) {
+                continue;
+            }
+            const QString name = QStringLiteral("a/") + QString::fromUcs4(&c, 1) + u'z';
+            QCOMPARE(fileNameBytes(name), name.toUtf8());
+        }
+    }
+
     void textsThatNoNameGivesStillEncode() {
         QCOMPARE(fileNameBytes(QString(QChar(char16_t(0xD800)))), QByteArray("\xEF\xBF\xBD"));
+        QCOMPARE(
+            fileNameBytes(QStringLiteral("a") + QChar(char16_t(0xDC7F)) + QChar(char16_t(0xE9))),
+            QByteArray("a\xEF\xBF\xBD\xC3\xA9")); // a low half, yet no byte
+        QCOMPARE(fileNameBytes(QString(QChar(char16_t(0xDBFF))) + QChar(char16_t(0xDCFF))),
+                 QByteArray("\xF4\x8F\xB3\xBF")); // a valid pair, never two raw bytes
         QVERIFY(holdsRawBytes(fileNameFromBytes(kRawName)));
         QVERIFY(!holdsRawBytes(QStringLiteral("Grüße.jpg")));
     }

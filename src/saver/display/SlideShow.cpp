@@ -5,6 +5,8 @@
 #include "storage/Random.h"
 #include "storage/SaverSettings.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace vantrel {
@@ -177,6 +179,16 @@ Step step(int offset, int extent, int speed) {
         return {startOffset(extent), true};
     }
     return {offset - speed, false};
+}
+
+int offsetAt(int from, qint64 elapsedMs, int speed) {
+    return from - int(std::max<qint64>(elapsedMs, 0) * speed / kTickMs);
+}
+
+int stepIntervalMs(int speed, double refreshHz) {
+    const double frameMs = 1000.0 / (refreshHz >= 1.0 ? refreshHz : 60.0);
+    const double unitMs = double(kTickMs) / std::max(speed, 1);
+    return int(std::ceil(std::max(frameMs, unitMs)));
 }
 
 } // namespace ticker

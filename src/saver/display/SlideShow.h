@@ -161,6 +161,15 @@ struct Step {
 /// again from the right.
 Step step(int offset, int extent, int speed);
 
+/// Where a line that stood at `from` stands `elapsedMs` later: `speed` units further left every
+/// tick of 30 ms, in whole units, so the line keeps its speed however often it is moved.
+int offsetAt(int from, qint64 elapsedMs, int speed);
+
+/// Milliseconds between two moves of the line: one frame of a display refreshed `refreshHz`
+/// times a second (60 when it does not say), or longer when the line takes longer than that to
+/// move by one unit.
+int stepIntervalMs(int speed, double refreshHz);
+
 } // namespace ticker
 
 } // namespace vantrel

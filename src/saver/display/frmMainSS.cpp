@@ -37,7 +37,8 @@ void endAtOnce() {
 
 frmMainSS::frmMainSS(Environment environment, QWidget* parent)
     : QWidget(parent), m_env(std::move(environment)), m_random(programRandom()),
-      m_tmr(m_env.slideTimer ? m_env.slideTimer : &m_ownTimer) {
+      m_tmr(m_env.slideTimer ? m_env.slideTimer : &m_ownTimer),
+      m_bandClock(m_env.bandClock ? m_env.bandClock : &m_ownBandClock) {
     if (!m_env.endProgram) {
         m_env.endProgram = endAtOnce;
     }
@@ -95,6 +96,8 @@ void frmMainSS::opening() {
         std::move(playList), SlideShow::Options{m_env.strAppPath, m_preview, !transitionsOff},
         m_env.store, m_random, *m_tmr, m_views);
     m_lngScrollSpeed = readSaverScrollSpeed(m_env.store);
+    // The line moves once a frame, or less often when it would not move a whole unit.
+    tmrScroll.setInterval(ticker::stepIntervalMs(m_lngScrollSpeed, currentScreen()->refreshRate()));
     m_show->start();
 }
 
@@ -124,12 +127,13 @@ TextList frmMainSS::readLists() {
 }
 
 void frmMainSS::setUpBand() {
+    m_bandClock->restart();
     tmrScroll.start();
     m_label->show();
     placeBand();
     showNewLine();
     m_frame->show();
-    m_label->setTextOffset(ticker::startOffset(m_label->TextExtent()));
+    startLine(ticker::startOffset(m_label->TextExtent()));
     m_frame->raise();
 }
 
@@ -148,13 +152,23 @@ void frmMainSS::showNewLine() {
     m_label->setCaption(m_trivia.entries.value(m_random.below(m_trivia.count())));
 }
 
+void frmMainSS::startLine(int offset) {
+    m_label->setTextOffset(offset);
+    m_lineFrom = offset;
+    m_lineSinceMs = m_bandClock->elapsedMs();
+}
+
 void frmMainSS::tmrScrollTick() {
     const ticker::Step step =
         ticker::step(m_label->TextOffset(), m_label->TextExtent(), m_lngScrollSpeed);
-    m_label->setTextOffset(step.offset);
     if (step.newLine) {
+        startLine(step.offset);
         showNewLine();
+        return;
     }
+    // Unchanged when the line has not moved a whole unit yet: nothing is drawn.
+    m_label->setTextOffset(
+        ticker::offsetAt(m_lineFrom, m_bandClock->elapsedMs() - m_lineSinceMs, m_lngScrollSpeed));
 }
 
 void frmMainSS::showSaver() {

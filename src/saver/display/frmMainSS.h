@@ -3,6 +3,7 @@
 #include "display/BackgroundDecoder.h"
 #include "display/FanOutSlideView.h"
 #include "display/SlideShow.h"
+#include "display/TransitionClock.h"
 #include "storage/ListFiles.h"
 
 #include <QTimer>
@@ -42,6 +43,8 @@ public:
         /// The slide timer and the clock of the transitions (not owned); none: the real ones.
         SlideTimer* slideTimer = nullptr;
         TransitionClock* transitionClock = nullptr;
+        /// The clock the band's line moves by (not owned); none: the real one.
+        TransitionClock* bandClock = nullptr;
         /// Decodes a picture on a worker thread; none: the real decoder.
         BackgroundDecoder::Decode decode = {};
         /// Shows every slide on the other monitors too (not owned); none: this window alone.
@@ -73,7 +76,8 @@ public:
     QTimer tmrScroll;
 
 public Q_SLOTS:
-    /// One tick of the band: the line moves on, or a new one starts.
+    /// One step of the band: the line moves on as far as the time since its start says, or a
+    /// new one starts.
     void tmrScrollTick();
 
 protected:
@@ -93,6 +97,7 @@ private:
     QSize pictureArea(bool bandAreaReserved) const;
     QSize decodeBound(QSize area) const;
     void showNewLine();
+    void startLine(int offset);
     QSize screenSize() const;
     const QScreen* currentScreen() const;
 
@@ -114,6 +119,10 @@ private:
     TextList m_sounds;
     std::unique_ptr<clsSoundManager> m_objSoundMan;
     std::unique_ptr<SoundRotation> m_rotation;
+    SteadyTransitionClock m_ownBandClock;
+    TransitionClock* m_bandClock = nullptr;
+    int m_lineFrom = 0;       ///< where the line on show started
+    qint64 m_lineSinceMs = 0; ///< when, by the band's clock
 };
 
 } // namespace vantrel

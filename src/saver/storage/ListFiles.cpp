@@ -125,11 +125,20 @@ void ReadTriviaList(const QString& dataFolder, TextList& list) {
 
 void SavePlayList(const QString& dataFolder, const TextList& list, const QString& fileName) {
     const QString previous = listFilePath(dataFolder, fileName);
-    QByteArray contents;
+    // One buffer, sized once for the longest the names can take, filled in one pass.
+    qsizetype room = 0;
     for (const QString& entry : list.entries) {
-        contents += platform::fileNameBytes(entry);
-        contents += "\r\n";
+        room += entry.size() * platform::kMostFileNameBytesPerUnit + 2;
     }
+    QByteArray contents(room, Qt::Uninitialized);
+    char* const start = contents.data();
+    char* at = start;
+    for (const QString& entry : list.entries) {
+        at = platform::writeFileNameBytes(entry, at);
+        *at++ = '\r';
+        *at++ = '\n';
+    }
+    contents.truncate(at - start);
     const platform::ReplaceResult written =
         platform::replaceFile(dataFolder + u'/' + fileName, contents);
     if (!written.created) {

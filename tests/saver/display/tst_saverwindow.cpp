@@ -9,6 +9,7 @@
 #include "display/frmMainSS.h"
 #include "sound/SoundRotation.h"
 
+#include <QPaintEvent>
 #include <QScopeGuard>
 #include <QTest>
 #include <condition_variable>
@@ -16,6 +17,20 @@
 
 using namespace vantrel;
 using namespace vantrel::test;
+
+/// Records the paint events of the widgets it watches.
+class PaintLog : public QObject {
+public:
+    QMap<QObject*, QList<QRegion>> painted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            painted[watched].append(static_cast<QPaintEvent*>(event)->region());
+        }
+        return false;
+    }
+};
 
 class TestSaverWindow : public QObject {
     Q_OBJECT
@@ -25,6 +40,7 @@ class TestSaverWindow : public QObject {
     int m_ended = 0;
     std::unique_ptr<HandSlideTimer> m_timer;
     HandClock m_clock;
+    HandClock m_bandClock;
     frmMainSS* m_saver = nullptr; ///< the window that tick() waits for
 
     frmMainSS::Environment environment(const QString& commandLine) {
@@ -35,7 +51,8 @@ class TestSaverWindow : public QObject {
                 .endProgram = [this] { ++m_ended; },
                 .hostedByLocker = false,
                 .slideTimer = m_timer.get(),
-                .transitionClock = &m_clock};
+                .transitionClock = &m_clock,
+                .bandClock = &m_bandClock};
     }
     std::unique_ptr<frmMainSS> open(const QString& commandLine = QStringLiteral("/s")) {
         auto saver = std::make_unique<frmMainSS>(environment(commandLine));
@@ -331,12 +348,59 @@ private Q_SLOTS:
         const int extent = label->TextExtent();
         QVERIFY(extent > 0);
         QCOMPARE(label->TextOffset(), 2 * extent + 25);
+        m_bandClock.set(30);
         saver->tmrScrollTick();
-        QCOMPARE(label->TextOffset(), 2 * extent + 25 - 7);
+        QCOMPARE(label->TextOffset(), 2 * extent + 25 - 7); // 7 units every 30 ms
+        m_bandClock.set(75);
+        saver->tmrScrollTick();
+        QCOMPARE(label->TextOffset(), 2 * extent + 25 - 17);
         label->setTextOffset(-extent - 1); // the line has left on the left
         saver->tmrScrollTick();
         QCOMPARE(label->TextOffset(), 2 * extent + 25);
         QCOMPARE(label->Caption(), QStringLiteral("The first line of the band."));
+    }
+
+    void bandStepsRepaintOnlyTheBandsLabel() {
+        m_fixture->playList(threePictures());
+        m_fixture->trivia("A line that moves along the bottom of the screen.\r\n");
+        set(Setting::TransEffect, QStringLiteral("1"));
+        const auto saver = open();
+        saver->resize(640, 480);
+        saver->show();
+        QVERIFY(QTest::qWaitForWindowExposed(saver.get()));
+        tick();
+        TickerLabel* label = saver->lblScroll();
+        label->setTextOffset(100); // the line on show from here on
+        saver->tmrScrollTick();
+        QCoreApplication::processEvents();
+        PaintLog log;
+        for (QWidget* watched :
+             {static_cast<QWidget*>(saver.get()), static_cast<QWidget*>(saver->imgSS()),
+              saver->frame(), static_cast<QWidget*>(label)}) {
+            watched->installEventFilter(&log);
+        }
+        int moves = 0;
+        for (qint64 ms = 0; ms <= 340; ms += 17) { // a frame at 60 Hz each
+            const int before = label->TextOffset();
+            m_bandClock.set(ms);
+            saver->tmrScrollTick();
+            moves += label->TextOffset() != before ? 1 : 0;
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(moves > 0);
+        QCOMPARE(log.painted.value(saver.get()).size(), 0);
+        QCOMPARE(log.painted.value(saver->imgSS()).size(), 0);
+        QCOMPARE(log.painted.value(saver->frame()).size(), 0);
+        const QList<QRegion> labelPaints = log.painted.value(label);
+        QVERIFY(labelPaints.size() <= moves);
+        for (const QRegion& region : labelPaints) {
+            QVERIFY(label->rect().contains(region.boundingRect()));
+        }
+        // The clock stands: the line does not move, and nothing is drawn.
+        log.painted.clear();
+        saver->tmrScrollTick();
+        QCoreApplication::processEvents();
+        QVERIFY(log.painted.isEmpty());
     }
 
     void oddQuoteListsScrollWithoutHarm_data() {

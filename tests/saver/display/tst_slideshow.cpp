@@ -363,6 +363,45 @@ private Q_SLOTS:
         QCOMPARE(step.newLine, newLine);
     }
 
+    void tickerMovesByTheClock_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<qint64>("elapsedMs");
+        QTest::addColumn<int>("speed");
+        QTest::addColumn<int>("offset");
+        QTest::newRow("no time yet") << 100 << qint64(0) << 5 << 100;
+        QTest::newRow("one tick") << 100 << qint64(30) << 5 << 95;
+        QTest::newRow("a frame: whole units only") << 100 << qint64(17) << 5 << 98;
+        QTest::newRow("under one unit") << 100 << qint64(29) << 1 << 100;
+        QTest::newRow("a minute at 20") << 0 << qint64(60000) << 20 << -40000;
+        QTest::newRow("a clock that went back") << 100 << qint64(-50) << 5 << 100;
+    }
+    void tickerMovesByTheClock() {
+        QFETCH(int, from);
+        QFETCH(qint64, elapsedMs);
+        QFETCH(int, speed);
+        QFETCH(int, offset);
+        QCOMPARE(ticker::offsetAt(from, elapsedMs, speed), offset);
+    }
+
+    void tickerStepsOncePerFrameAtMost_data() {
+        QTest::addColumn<int>("speed");
+        QTest::addColumn<double>("refreshHz");
+        QTest::addColumn<int>("intervalMs");
+        QTest::newRow("speed 5 at 60 Hz: every frame") << 5 << 60.0 << 17;
+        QTest::newRow("speed 20 at 144 Hz") << 20 << 144.0 << 7;
+        QTest::newRow("speed 1: one unit per 30 ms") << 1 << 60.0 << 30;
+        QTest::newRow("speed 2 at 60 Hz: a frame is longer") << 2 << 60.0 << 17;
+        QTest::newRow("speed 2 at 144 Hz: a unit is longer") << 2 << 144.0 << 15;
+        QTest::newRow("a display that does not say") << 5 << 0.0 << 17;
+        QTest::newRow("a slow display") << 20 << 30.0 << 34;
+    }
+    void tickerStepsOncePerFrameAtMost() {
+        QFETCH(int, speed);
+        QFETCH(double, refreshHz);
+        QFETCH(int, intervalMs);
+        QCOMPARE(ticker::stepIntervalMs(speed, refreshHz), intervalMs);
+    }
+
     void soundsInListOrderWrapAround() {
         Random random;
         QList<qsizetype> order{sounds::firstIndex(3, false, random)};
