@@ -71,7 +71,7 @@ void selectRow(QRgb* dst, const QRgb* from, const QRgb* to, const quint8* levels
 void expandLevels(quint8* levels, const quint8* tileRow, int period, int shift);
 
 /// A row of square blocks across a frame, each in the mean colour of the picture under it,
-/// from at most 4 x 4 samples spread evenly over the block (every pixel up to 4 x 4).
+/// from samples spread evenly over the block: one for every two pixels each way, at most 4 x 4.
 class BlockMeans {
 public:
     BlockMeans(int width, int block);

@@ -22,9 +22,11 @@ void expandLevels(quint8* levels, const quint8* tileRow, int period, int shift) 
 
 namespace {
 
-/// At most four samples across `extent`, spread evenly: `sample(offset)` for each.
+/// One sample for every two pixels across `extent`, at least one and at most four, spread
+/// evenly: `sample(offset)` for each. A frame of small blocks then reads a quarter of the
+/// picture at most, and a large block still takes its colour from all over it.
 template <class Sample> void samplesAcross(int extent, Sample&& sample) {
-    const int count = std::min(extent, 4);
+    const int count = std::clamp(extent / 2, 1, 4);
     for (int i = 0; i < count; ++i)
         sample((2 * i + 1) * extent / (2 * count));
 }
