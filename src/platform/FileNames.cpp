@@ -9,6 +9,10 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace vantrel::platform {
 
 namespace {
@@ -99,7 +103,22 @@ char* writeFileNameBytes(QStringView name, char* out) {
     const char16_t* at = name.utf16();
     const char16_t* const end = at + name.size();
     while (at != end) {
-        // Plain ASCII, by far the most common, goes straight across, eight units at a time.
+        // Plain ASCII, by far the most common, goes straight across, sixteen units at a time
+        // where the processor has the instructions, else eight.
+#ifdef __SSE2__
+        while (end - at >= 16) {
+            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 8));
+            const __m128i beyond =
+                _mm_and_si128(_mm_or_si128(low, high), _mm_set1_epi16(static_cast<short>(0xff80)));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyond, _mm_setzero_si128())) != 0xffff) {
+                break;
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(low, high));
+            at += 16;
+            out += 16;
+        }
+#endif
         while (end - at >= 8) {
             char16_t any = 0;
             for (int i = 0; i < 8; ++i) {

@@ -83,6 +83,24 @@ private Q_SLOTS:
         }
     }
 
+    // Long names go across in blocks of plain ASCII: whatever breaks a block, wherever it sits,
+    // still comes out right, and so does the ASCII around it.
+    void anyCharacterAnywhereInALongNameEncodes() {
+        const QString ascii = QStringLiteral("/home/ann/Pictures/Holiday 2026/IMG_0001 copy.jpg");
+        const QList<QString> breakers{QStringLiteral("\u00e9"), QStringLiteral("\u20ac"),
+                                      QStringLiteral("\U0001F600"), QStringLiteral("\u0080"),
+                                      QStringLiteral("\u7f80")};
+        for (qsizetype at = 0; at <= ascii.size(); ++at) {
+            for (const QString& breaker : breakers) {
+                const QString name = ascii.left(at) + breaker + ascii.mid(at);
+                QCOMPARE(fileNameBytes(name), name.toUtf8());
+            }
+            const QByteArray raw = ascii.left(at).toUtf8() + "\xe9" + ascii.mid(at).toUtf8();
+            QCOMPARE(fileNameBytes(fileNameFromBytes(raw)), raw);
+        }
+        QCOMPARE(fileNameBytes(ascii), ascii.toUtf8());
+    }
+
     void textsThatNoNameGivesStillEncode() {
         QCOMPARE(fileNameBytes(QString(QChar(char16_t(0xD800)))), QByteArray("\xEF\xBF\xBD"));
         QCOMPARE(

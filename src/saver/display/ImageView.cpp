@@ -4,7 +4,7 @@
 #include "display/PictureDecoder.h"
 #include "display/Twips.h"
 #include "display/ViewGeometry.h"
-#include "platform/LargeImages.h"
+#include "platform/LargeMemory.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

@@ -2,7 +2,7 @@
 // tables made once per transition; a frame only compares them with the progress.
 
 #include "display/TransitionPainters.h"
-#include "platform/LargeImages.h"
+#include "platform/LargeMemory.h"
 
 #include <QPaintEngine>
 #include <QRandomGenerator>

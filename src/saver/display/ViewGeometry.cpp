@@ -1,6 +1,6 @@
 #include "display/ViewGeometry.h"
 
-#include "platform/LargeImages.h"
+#include "platform/LargeMemory.h"
 
 #include <QPainter>
 #include <cmath>

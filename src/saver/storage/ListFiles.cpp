@@ -1,12 +1,14 @@
 #include "storage/ListFiles.h"
 
 #include "platform/FileNames.h"
+#include "platform/LargeMemory.h"
 #include "storage/Failure.h"
 #include "storage/Messages.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <new>
 
 namespace vantrel {
 
@@ -130,17 +132,20 @@ void SavePlayList(const QString& dataFolder, const TextList& list, const QString
     for (const QString& entry : list.entries) {
         room += entry.size() * platform::kMostFileNameBytesPerUnit + 2;
     }
-    QByteArray contents(room, Qt::Uninitialized);
-    char* const start = contents.data();
+    // On huge pages: a long list's megabytes are not faulted in page by page.
+    const platform::LargeBuffer buffer = platform::largeBuffer(static_cast<std::size_t>(room));
+    if (!buffer) {
+        throw std::bad_alloc();
+    }
+    char* const start = buffer.get();
     char* at = start;
     for (const QString& entry : list.entries) {
         at = platform::writeFileNameBytes(entry, at);
         *at++ = '\r';
         *at++ = '\n';
     }
-    contents.truncate(at - start);
     const platform::ReplaceResult written =
-        platform::replaceFile(dataFolder + u'/' + fileName, contents);
+        platform::replaceFile(dataFolder + u'/' + fileName, QByteArrayView(start, at - start));
     if (!written.created) {
         throw systemFailure(written.error);
     }

@@ -1,11 +1,11 @@
-#include "platform/LargeImages.h"
+#include "platform/LargeMemory.h"
 
 #include <QPainter>
 #include <QTest>
 
 using namespace vantrel::platform;
 
-class LargeImagesTest : public QObject {
+class LargeMemoryTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -46,5 +46,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(LargeImagesTest)
-#include "tst_LargeImages.moc"
+QTEST_GUILESS_MAIN(LargeMemoryTest)
+#include "tst_LargeMemory.moc"
