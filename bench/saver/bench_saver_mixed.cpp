@@ -8,6 +8,7 @@
 #include "BenchSupport.h"
 #include "display/PictureDecoder.h"
 #include "display/frmMainSS.h"
+#include "platform/LargeMemory.h"
 #include "storage/ListFiles.h"
 #include "storage/Settings.h"
 
@@ -124,6 +125,7 @@ void show(frmMainSS& saver, int count, bool transitions) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    platform::returnLargeBlocksWhenFreed(); // as the program does at its start
     QApplication app(argc, argv);
     const QSize screen = QGuiApplication::primaryScreen()->size() *
                          QGuiApplication::primaryScreen()->devicePixelRatio();

@@ -6,6 +6,9 @@
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace vantrel::platform {
 namespace {
@@ -44,6 +47,16 @@ QImage largeImage(QSize size, QImage::Format format) {
     return QImage(
         static_cast<uchar*>(pixels), size.width(), size.height(), bytesPerLine, format,
         [](void* block) { std::free(block); }, pixels);
+}
+
+void returnLargeBlocksWhenFreed() {
+#ifdef __GLIBC__
+    // A fixed threshold: glibc would otherwise raise it to each large block freed, up to 32 MB,
+    // and keep such blocks in its pools from then on.
+    constexpr int kLargeBlock = 1 << 20;
+    mallopt(M_MMAP_THRESHOLD, kLargeBlock);
+    mallopt(M_TRIM_THRESHOLD, 2 * kLargeBlock);
+#endif
 }
 
 } // namespace vantrel::platform

@@ -23,4 +23,10 @@ using LargeBuffer = std::unique_ptr<char[], FreeLargeBuffer>;
 /// null when there is not that much memory.
 LargeBuffer largeBuffer(std::size_t bytes);
 
+/// Makes blocks of a megabyte and more (pictures being decoded, frames, decoders' planes) go
+/// back to the system as soon as they are freed, instead of staying in the allocator's pools
+/// of the thread that used them: over a long show the resident memory follows what the show
+/// holds at the time. Called once at start, before any other thread runs.
+void returnLargeBlocksWhenFreed();
+
 } // namespace vantrel::platform

@@ -1,4 +1,5 @@
 #include "display/BackgroundDecoder.h"
+#include "platform/LargeMemory.h"
 #include "startup/ProgramWindows.h"
 #include "startup/Startup.h"
 #include "startup/TracedWindows.h"
@@ -12,6 +13,7 @@
 #include <cstdlib>
 
 int main(int argc, char* argv[]) {
+    vantrel::platform::returnLargeBlocksWhenFreed();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vantrel3"));
     QApplication::setQuitOnLastWindowClosed(true);
