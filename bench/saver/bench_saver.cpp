@@ -4,6 +4,7 @@
 #include "BenchSupport.h"
 #include "display/ImageView.h"
 #include "display/frmMainSS.h"
+#include "platform/LargeMemory.h"
 #include "storage/ListFiles.h"
 #include "storage/Settings.h"
 
@@ -90,6 +91,7 @@ double idleTimerFloorCpuPercent(int intervalMs) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    platform::returnLargeBlocksWhenFreed(); // as the program does at its start
     QApplication app(argc, argv);
     QTemporaryDir dir;
     const QString data = dir.filePath(QStringLiteral("data"));

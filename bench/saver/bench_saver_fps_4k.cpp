@@ -9,6 +9,7 @@
 #include "display/ImageView.h"
 #include "display/TransitionCatalogue.h"
 #include "display/frmMainSS.h"
+#include "platform/LargeMemory.h"
 #include "storage/ListFiles.h"
 #include "storage/Settings.h"
 
@@ -77,6 +78,7 @@ double transitionFps(frmMainSS& saver, int effect, const QString& path) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    platform::returnLargeBlocksWhenFreed(); // as the program does at its start
     QApplication app(argc, argv);
     const QSize screen = QGuiApplication::primaryScreen()->size();
     std::printf("# screen %dx%d\n", screen.width(), screen.height());

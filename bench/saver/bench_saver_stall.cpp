@@ -3,6 +3,7 @@
 
 #include "BenchSupport.h"
 #include "display/frmMainSS.h"
+#include "platform/LargeMemory.h"
 #include "storage/ListFiles.h"
 #include "storage/Settings.h"
 
@@ -29,6 +30,7 @@ qint64 fileSize(const QString& path) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    platform::returnLargeBlocksWhenFreed(); // as the program does at its start
     QApplication app(argc, argv);
     QTemporaryDir dir;
     const QString data = dir.filePath(QStringLiteral("data"));
