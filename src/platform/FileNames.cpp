@@ -299,7 +299,11 @@ int createBeside(const QByteArray& target, QByteArray& name) {
 
 } // namespace
 
-ReplaceResult replaceFile(const QString& path, QByteArrayView contents) {
+namespace {
+
+/// The steps of a safe replacement around `writeContents(fd)`, which gives 0 or an errno.
+template <class WriteContents>
+ReplaceResult replaceWith(const QString& path, WriteContents&& writeContents) {
     const QByteArray target = fileNameBytes(path);
     // A folder (or a device) in the file's place is not to be replaced: nothing is made.
     if (struct stat old{}; ::stat(target.constData(), &old) == 0 && !S_ISREG(old.st_mode)) {
@@ -310,7 +314,7 @@ ReplaceResult replaceFile(const QString& path, QByteArrayView contents) {
     if (fd < 0) {
         return {errno, false};
     }
-    int error = writeAll(fd, contents);
+    int error = writeContents(fd);
     if (error == 0 && ::fsync(fd) != 0) {
         error = errno;
     }
@@ -324,6 +328,24 @@ ReplaceResult replaceFile(const QString& path, QByteArrayView contents) {
         ::unlink(temporary.constData());
     }
     return {error, true};
+}
+
+} // namespace
+
+ReplaceResult replaceFile(const QString& path, QByteArrayView contents) {
+    return replaceWith(path, [&](int fd) { return writeAll(fd, contents); });
+}
+
+ReplaceResult replaceFileInPieces(const QString& path,
+                                  const std::function<QByteArrayView()>& next) {
+    return replaceWith(path, [&](int fd) {
+        for (QByteArrayView piece = next(); !piece.isEmpty(); piece = next()) {
+            if (const int error = writeAll(fd, piece); error != 0) {
+                return error;
+            }
+        }
+        return 0;
+    });
 }
 
 } // namespace vantrel::platform

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -73,5 +74,9 @@ struct ReplaceResult {
 /// synced to disk, then renamed over it, so that the old file stays whole until the new one is
 /// complete. A new file takes the old one's permissions. A failure leaves no temporary file.
 ReplaceResult replaceFile(const QString& path, QByteArrayView contents);
+
+/// replaceFile with the contents handed over a piece at a time: `next` gives each piece in
+/// turn, and an empty one after the last. Long contents need not be held whole.
+ReplaceResult replaceFileInPieces(const QString& path, const std::function<QByteArrayView()>& next);
 
 } // namespace vantrel::platform

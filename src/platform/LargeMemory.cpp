@@ -28,12 +28,6 @@ void* hugePageBlock(std::size_t bytes) {
 
 } // namespace
 
-LargeBuffer largeBuffer(std::size_t bytes) {
-    if (bytes < kHugePage)
-        return LargeBuffer(static_cast<char*>(std::malloc(std::max<std::size_t>(bytes, 1))));
-    return LargeBuffer(static_cast<char*>(hugePageBlock(bytes)));
-}
-
 QImage largeImage(QSize size, QImage::Format format) {
     const QImage shape(1, 1, format); // the depth of the format, without the pixels
     const qsizetype bytesPerLine = ((qsizetype(size.width()) * shape.depth() + 31) / 32) * 4;

@@ -2,9 +2,6 @@
 
 #include <QImage>
 #include <QSize>
-#include <cstddef>
-#include <cstdlib>
-#include <memory>
 
 namespace vantrel::platform {
 
@@ -13,15 +10,6 @@ namespace vantrel::platform {
 /// thousands, which on some machines take tens of milliseconds. Small images, and systems
 /// without huge pages, get a plain QImage. Like any new QImage its pixels are not set.
 QImage largeImage(QSize size, QImage::Format format);
-
-struct FreeLargeBuffer {
-    void operator()(char* block) const { std::free(block); }
-};
-using LargeBuffer = std::unique_ptr<char[], FreeLargeBuffer>;
-
-/// `bytes` of memory, not set, on huge pages where the system offers them (see largeImage);
-/// null when there is not that much memory.
-LargeBuffer largeBuffer(std::size_t bytes);
 
 /// Makes blocks of a megabyte and more (pictures being decoded, frames, decoders' planes) go
 /// back to the system as soon as they are freed, instead of staying in the allocator's pools

@@ -1,14 +1,13 @@
 #include "storage/ListFiles.h"
 
 #include "platform/FileNames.h"
-#include "platform/LargeMemory.h"
 #include "storage/Failure.h"
 #include "storage/Messages.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <new>
+#include <vector>
 
 namespace vantrel {
 
@@ -127,25 +126,32 @@ void ReadTriviaList(const QString& dataFolder, TextList& list) {
 
 void SavePlayList(const QString& dataFolder, const TextList& list, const QString& fileName) {
     const QString previous = listFilePath(dataFolder, fileName);
-    // One buffer, sized once for the longest the names can take, filled in one pass.
-    qsizetype room = 0;
-    for (const QString& entry : list.entries) {
-        room += entry.size() * platform::kMostFileNameBytesPerUnit + 2;
-    }
-    // On huge pages: a long list's megabytes are not faulted in page by page.
-    const platform::LargeBuffer buffer = platform::largeBuffer(static_cast<std::size_t>(room));
-    if (!buffer) {
-        throw std::bad_alloc();
-    }
-    char* const start = buffer.get();
-    char* at = start;
-    for (const QString& entry : list.entries) {
-        at = platform::writeFileNameBytes(entry, at);
-        *at++ = '\r';
-        *at++ = '\n';
-    }
+    // Lines are made into one piece of bytes after another, each written while the cache still
+    // holds it; a piece takes as many whole lines as fit.
+    constexpr qsizetype kPieceBytes = 256 * 1024;
+    std::vector<char> piece(static_cast<std::size_t>(kPieceBytes));
+    qsizetype next = 0;
+    const auto nextPiece = [&]() -> QByteArrayView {
+        qsizetype used = 0;
+        for (; next < list.entries.size(); ++next) {
+            const QString& entry = list.entries[next];
+            const auto most =
+                static_cast<std::size_t>(entry.size() * platform::kMostFileNameBytesPerUnit + 2);
+            if (static_cast<std::size_t>(used) + most > piece.size()) {
+                if (used > 0) {
+                    break;
+                }
+                piece.resize(most); // a name longer than a piece gets a piece of its own
+            }
+            char* at = platform::writeFileNameBytes(entry, piece.data() + used);
+            *at++ = '\r';
+            *at++ = '\n';
+            used = at - piece.data();
+        }
+        return QByteArrayView(piece.data(), used);
+    };
     const platform::ReplaceResult written =
-        platform::replaceFile(dataFolder + u'/' + fileName, QByteArrayView(start, at - start));
+        platform::replaceFileInPieces(dataFolder + u'/' + fileName, nextPiece);
     if (!written.created) {
         throw systemFailure(written.error);
     }

@@ -191,6 +191,24 @@ private Q_SLOTS:
         QCOMPARE(read.current(), QStringLiteral("/pics/39999.jpg"));
     }
 
+    void longListsAndNamesLongerThanAPieceAreWrittenWhole() {
+        // The writer works a few hundred kilobytes at a time: lines must cross its pieces
+        // whole, however long a name is, wherever it falls.
+        QStringList entries;
+        for (int i = 0; i < 30000; ++i) {
+            entries.append(QStringLiteral("/pics/Album \u00e9t\u00e9 %1.jpg").arg(i));
+        }
+        entries.insert(0, QString(100000, u'a'));
+        entries.insert(15000, QString(90000, QChar(0x00e9)));
+        entries.append(QString(120000, u'z'));
+        SavePlayList(folder(), listOf(entries), kPlayListFile);
+        QByteArray expected;
+        for (const QString& entry : entries) {
+            expected += entry.toUtf8() + "\r\n";
+        }
+        QCOMPARE(contentsOf(file(kPlayListFile)), expected);
+    }
+
     void fileNamesIgnoreCase() {
         writeFile(file(kDialogPlayListFile), "/a.jpg\r\n");
         TextList read;
