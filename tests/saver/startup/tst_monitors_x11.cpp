@@ -1,6 +1,6 @@
 // The full-screen saver on an X server split into several monitors: every monitor shows the
 // show, input on any of them counts, and the windows follow monitors as they come and go.
-#include "SaverFixture.h"
+#include "ProgramFixture.h"
 #include "display/ImageView.h"
 #include "display/ScreenMirrors.h"
 #include "display/frmMainSS.h"
@@ -63,38 +63,36 @@ QList<QRect> screenGeometries() {
 class TestMonitors : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<SaverFixture> m_fixture;
-    std::unique_ptr<platform::Platform> m_platform;
-    std::unique_ptr<ProgramWindows> m_windows;
+    std::unique_ptr<ProgramFixture> m_program;
 
-    void set(Setting setting, const QString& value) { m_fixture->store->write(setting, value); }
+    void set(Setting setting, const QString& value) { m_program->set(setting, value); }
 
     /// The saver as "/s" opens it, on a red picture; returns its window once the picture is up.
     frmMainSS* openSaver() {
-        m_fixture->playList({m_fixture->picture(QStringLiteral("a.png"), Qt::red)});
+        m_program->saver.playList({m_program->saver.picture(QStringLiteral("a.png"), Qt::red)});
         StartupState state;
         state.strCmdLine = QStringLiteral("/s");
-        state.strAppPath = m_fixture->data;
-        m_windows->createSaverWindow(state);
-        m_windows->showSaverWindow();
-        frmMainSS* saver = m_windows->saverWindow();
+        state.strAppPath = m_program->saver.data;
+        m_program->windows->createSaverWindow(state);
+        m_program->windows->showSaverWindow();
+        frmMainSS* saver = m_program->windows->saverWindow();
         if (!QTest::qWaitForWindowExposed(saver)) {
             return nullptr;
         }
         return saver;
     }
 
-    std::vector<MirrorWindow*> mirrors() const { return m_windows->mirrors()->windows(); }
+    std::vector<MirrorWindow*> mirrors() const { return m_program->windows->mirrors()->windows(); }
 
     /// The saver window on the primary monitor and one window on each other one, each showing
     /// the red picture in its middle.
     bool coversEveryMonitor() const {
         const QScreen* primary = QGuiApplication::primaryScreen();
-        if (m_windows->saverWindow()->geometry() != primary->geometry() ||
+        if (m_program->windows->saverWindow()->geometry() != primary->geometry() ||
             mirrors().size() + 1 != std::size_t(QGuiApplication::screens().size())) {
             return false;
         }
-        QList<QRect> covered{m_windows->saverWindow()->geometry()};
+        QList<QRect> covered{m_program->windows->saverWindow()->geometry()};
         for (const MirrorWindow* mirror : mirrors()) {
             if (mirror->geometry() != mirror->target()->geometry() ||
                 screenPixel(mirror->geometry().center()) != QColor(Qt::red)) {
@@ -122,25 +120,21 @@ private Q_SLOTS:
     void initTestCase() { splitScreen(); }
 
     void init() {
-        m_fixture = std::make_unique<SaverFixture>();
-        m_platform = platform::createPlatform();
-        m_windows = std::make_unique<ProgramWindows>(*m_fixture->store, *m_platform);
-        set(Setting::TransEffect, QStringLiteral("1"));
-        set(Setting::Mute, QStringLiteral("1"));
+        m_program = std::make_unique<ProgramFixture>();
         // No second picture change while a test counts its input.
         set(Setting::Pause, QStringLiteral("60"));
     }
-    void cleanup() { m_windows.reset(); }
+    void cleanup() { m_program.reset(); }
 
     void theOtherMonitorShowsThePictureFittedAndNoBand() {
-        m_fixture->trivia("Light from the Sun takes about eight minutes to reach us.\r\n");
+        m_program->saver.trivia("Light from the Sun takes about eight minutes to reach us.\r\n");
         set(Setting::BackColor, QStringLiteral("16711680"));    // blue
         set(Setting::TriviaBackColor, QStringLiteral("65280")); // green
         frmMainSS* saver = openSaver();
         QVERIFY(saver);
         QTRY_VERIFY(coversEveryMonitor());
-        QVERIFY(m_platform->findTopLevelWindow(QStringLiteral("Screen saver"),
-                                               QStringLiteral("Vantrel3Saver")));
+        QVERIFY(m_program->platform->findTopLevelWindow(QStringLiteral("Screen saver"),
+                                                        QStringLiteral("Vantrel3Saver")));
         QVERIFY(saver->frame()->isVisible());
         QCOMPARE(mirrors().size(), std::size_t(1));
         const QRect right = mirrors().front()->geometry();

@@ -1,6 +1,6 @@
 // The saver as a user meets it on a real X server: what is on the screen, in a host window,
 // and the real program ended by the keyboard.
-#include "SaverFixture.h"
+#include "ProgramFixture.h"
 #include "display/ImageView.h"
 #include "display/ScreenMirrors.h"
 #include "display/frmMainSS.h"
@@ -36,54 +36,46 @@ QColor windowPixel(const QWidget& window, const QPoint& at) {
 class TestSaverOnX11 : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<SaverFixture> m_fixture;
-    std::unique_ptr<platform::Platform> m_platform;
-    std::unique_ptr<ProgramWindows> m_windows;
+    std::unique_ptr<ProgramFixture> m_program;
 
     StartupState state(const QString& commandLine) {
         StartupState s;
         s.strCmdLine = commandLine;
-        s.strAppPath = m_fixture->data;
+        s.strAppPath = m_program->saver.data;
         return s;
     }
-    void set(Setting setting, const QString& value) { m_fixture->store->write(setting, value); }
+    void set(Setting setting, const QString& value) { m_program->set(setting, value); }
 
     /// The settings file the real program reads, pointing at the fixture's data folder.
     QString programStore() const {
-        return m_fixture->dir.filePath(QStringLiteral("config/vantrel/vantrel3.ini"));
+        return m_program->saver.dir.filePath(QStringLiteral("config/vantrel/vantrel3.ini"));
     }
     /// What the real program runs with: its own store, quiet.
     QProcessEnvironment programEnvironment() const {
         SettingsStore store(programStore());
         store.WriteSetting(QStringLiteral("VANTREL"), QStringLiteral("SETTINGS"),
-                           QStringLiteral("PATH"), m_fixture->data);
+                           QStringLiteral("PATH"), m_program->saver.data);
         store.write(Setting::Mute, QStringLiteral("1"));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"),
-                   m_fixture->dir.filePath(QStringLiteral("config")));
+                   m_program->saver.dir.filePath(QStringLiteral("config")));
         return env;
     }
 
 private Q_SLOTS:
-    void init() {
-        m_fixture = std::make_unique<SaverFixture>();
-        m_platform = platform::createPlatform();
-        m_windows = std::make_unique<ProgramWindows>(*m_fixture->store, *m_platform);
-        set(Setting::TransEffect, QStringLiteral("1"));
-        set(Setting::Mute, QStringLiteral("1"));
-    }
-    void cleanup() { m_windows.reset(); }
+    void init() { m_program = std::make_unique<ProgramFixture>(); }
+    void cleanup() { m_program.reset(); }
 
     void picturesAppearOnTheScreenInOrder() {
-        m_fixture->playList({m_fixture->picture(QStringLiteral("a.png"), Qt::red),
-                             m_fixture->picture(QStringLiteral("b.png"), Qt::green)});
+        m_program->saver.playList({m_program->saver.picture(QStringLiteral("a.png"), Qt::red),
+                                   m_program->saver.picture(QStringLiteral("b.png"), Qt::green)});
         set(Setting::FullScreen, QStringLiteral("0"));
-        m_windows->createSaverWindow(state(QStringLiteral("/s")));
-        m_windows->showSaverWindow();
-        frmMainSS* saver = m_windows->saverWindow();
+        m_program->windows->createSaverWindow(state(QStringLiteral("/s")));
+        m_program->windows->showSaverWindow();
+        frmMainSS* saver = m_program->windows->saverWindow();
         QVERIFY(QTest::qWaitForWindowExposed(saver));
-        QVERIFY(m_platform->findTopLevelWindow(QStringLiteral("Screen saver"),
-                                               QStringLiteral("Vantrel3Saver")));
+        QVERIFY(m_program->platform->findTopLevelWindow(QStringLiteral("Screen saver"),
+                                                        QStringLiteral("Vantrel3Saver")));
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QCOMPARE(saver->geometry(), screen);
         saver->slideShow().tick();
@@ -95,10 +87,10 @@ private Q_SLOTS:
     // The full-screen saver asks the desktop for no task bar or pager entry, as a normal window
     // in the full-screen state; Qt's own states on showing it do not wipe that out.
     void theSaverWindowStaysOutOfTheTaskBar() {
-        m_fixture->playList({m_fixture->picture(QStringLiteral("a.png"), Qt::red)});
-        m_windows->createSaverWindow(state(QStringLiteral("/s")));
-        m_windows->showSaverWindow();
-        frmMainSS* saver = m_windows->saverWindow();
+        m_program->saver.playList({m_program->saver.picture(QStringLiteral("a.png"), Qt::red)});
+        m_program->windows->createSaverWindow(state(QStringLiteral("/s")));
+        m_program->windows->showSaverWindow();
+        frmMainSS* saver = m_program->windows->saverWindow();
         QVERIFY(QTest::qWaitForWindowExposed(saver));
         QProcess xprop;
         xprop.start(QStringLiteral("xprop"),
@@ -113,13 +105,14 @@ private Q_SLOTS:
     }
 
     void bandShowsTheQuotesColoursAlongTheBottom() {
-        m_fixture->playList({m_fixture->picture(QStringLiteral("a.png"), Qt::red, {300, 1000})});
-        m_fixture->trivia("Light from the Sun takes about eight minutes to reach us.\r\n");
+        m_program->saver.playList(
+            {m_program->saver.picture(QStringLiteral("a.png"), Qt::red, {300, 1000})});
+        m_program->saver.trivia("Light from the Sun takes about eight minutes to reach us.\r\n");
         set(Setting::TriviaBackColor, QStringLiteral("65280")); // green
         set(Setting::BackColor, QStringLiteral("16711680"));    // blue
-        m_windows->createSaverWindow(state(QStringLiteral("/s")));
-        m_windows->showSaverWindow();
-        frmMainSS* saver = m_windows->saverWindow();
+        m_program->windows->createSaverWindow(state(QStringLiteral("/s")));
+        m_program->windows->showSaverWindow();
+        frmMainSS* saver = m_program->windows->saverWindow();
         QVERIFY(QTest::qWaitForWindowExposed(saver));
         saver->slideShow().tick();
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -132,17 +125,17 @@ private Q_SLOTS:
     }
 
     void previewDrawsInsideItsHostAndFollowsIt() {
-        m_fixture->playList({m_fixture->picture(QStringLiteral("a.png"), Qt::red)});
+        m_program->saver.playList({m_program->saver.picture(QStringLiteral("a.png"), Qt::red)});
         QWidget host;
         host.setWindowTitle(QStringLiteral("Display settings"));
         host.resize(320, 240);
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
-        m_windows->createSaverWindow(state(QStringLiteral("/p %1").arg(host.winId())));
-        QVERIFY(m_windows->embedSaverWindow(static_cast<qint32>(host.winId())));
-        m_windows->showSaverWindow();
-        m_windows->enableSlideTimer();
-        frmMainSS* saver = m_windows->saverWindow();
+        m_program->windows->createSaverWindow(state(QStringLiteral("/p %1").arg(host.winId())));
+        QVERIFY(m_program->windows->embedSaverWindow(static_cast<qint32>(host.winId())));
+        m_program->windows->showSaverWindow();
+        m_program->windows->enableSlideTimer();
+        frmMainSS* saver = m_program->windows->saverWindow();
         QCOMPARE(saver->size(), QSize(320, 240));
         QTRY_COMPARE(windowPixel(host, {160, 120}), QColor(Qt::red));
         host.resize(400, 300);
@@ -155,9 +148,9 @@ private Q_SLOTS:
         host->resize(200, 150);
         host->show();
         QVERIFY(QTest::qWaitForWindowExposed(host.get()));
-        m_windows->createSaverWindow(state(QStringLiteral("/p 1")));
-        QVERIFY(m_windows->embedSaverWindow(static_cast<qint32>(host->winId())));
-        m_windows->showSaverWindow();
+        m_program->windows->createSaverWindow(state(QStringLiteral("/p 1")));
+        QVERIFY(m_program->windows->embedSaverWindow(static_cast<qint32>(host->winId())));
+        m_program->windows->showSaverWindow();
         host.reset();
         QEventLoop program;
         QTimer::singleShot(10000, &program, [&] { program.exit(1); });
@@ -165,27 +158,30 @@ private Q_SLOTS:
     }
 
     void previewOfAWindowThatIsNotThereIsRefused() {
-        m_windows->createSaverWindow(state(QStringLiteral("/p 123456")));
-        QVERIFY(!m_windows->embedSaverWindow(0x1fffff0));
-        QVERIFY(!m_windows->embedSaverWindow(0));
+        m_program->windows->createSaverWindow(state(QStringLiteral("/p 123456")));
+        QVERIFY(!m_program->windows->embedSaverWindow(0x1fffff0));
+        QVERIFY(!m_program->windows->embedSaverWindow(0));
     }
 
     // A first start with albums and no play list: the list is built from the albums and the
     // first "0001" picture becomes the background of the bare X server, once.
     void theFirstRunBuildsTheListAndSetsTheBackground() {
-        QDir().mkpath(m_fixture->data + QStringLiteral("/albums/Sea"));
-        const QString first = m_fixture->picture(QStringLiteral("albums/Sea/a 0001.png"), Qt::red);
-        const QString second = m_fixture->picture(QStringLiteral("albums/Sea/b.png"), Qt::green);
+        QDir().mkpath(m_program->saver.data + QStringLiteral("/albums/Sea"));
+        const QString first =
+            m_program->saver.picture(QStringLiteral("albums/Sea/a 0001.png"), Qt::red);
+        const QString second =
+            m_program->saver.picture(QStringLiteral("albums/Sea/b.png"), Qt::green);
         SettingsStore store(programStore());
         const QProcessEnvironment env = programEnvironment();
 
         QProcess saver;
         saver.setProcessEnvironment(env);
         saver.start(QStringLiteral(VANTREL_PROGRAM_PATH), {QStringLiteral("/s")});
-        QTRY_VERIFY_WITH_TIMEOUT(m_platform->findTopLevelWindow(QStringLiteral("Screen saver"),
-                                                                QStringLiteral("Vantrel3Saver")),
-                                 20000);
-        QCOMPARE(m_fixture->playListOnDisk(), (QStringList{first, second}));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_program->platform->findTopLevelWindow(QStringLiteral("Screen saver"),
+                                                    QStringLiteral("Vantrel3Saver")),
+            20000);
+        QCOMPARE(m_program->saver.playListOnDisk(), (QStringList{first, second}));
         QCOMPARE(store.readForSaver(Setting::FirstRun), QStringLiteral("Y"));
         saver.kill();
         QVERIFY(saver.waitForFinished(10000));
@@ -196,7 +192,7 @@ private Q_SLOTS:
     // The real program inside another program's window: it draws there, and ends soon after
     // that window goes.
     void theRealPreviewDrawsInItsHostAndEndsWithIt() {
-        m_fixture->playList({m_fixture->picture(QStringLiteral("a.png"), Qt::red)});
+        m_program->saver.playList({m_program->saver.picture(QStringLiteral("a.png"), Qt::red)});
         const QProcessEnvironment env = programEnvironment();
         auto host = std::make_unique<QWidget>();
         host->setWindowTitle(QStringLiteral("Display settings"));
@@ -218,25 +214,25 @@ private Q_SLOTS:
     // A locker starts one saver per monitor at once: none of them may pass for the one running
     // saver that a second "/s" ends on, not even before it is inside the locker's window.
     void aLockersSaverIsNotTakenForTheRunningSaver() {
-        m_fixture->playList({m_fixture->picture(QStringLiteral("a.png"), Qt::red)});
+        m_program->saver.playList({m_program->saver.picture(QStringLiteral("a.png"), Qt::red)});
         QWidget locker;
         locker.resize(200, 150);
         locker.show();
         QVERIFY(QTest::qWaitForWindowExposed(&locker));
         StartupState guest = state(QStringLiteral("/s"));
         guest.lockerWindow = locker.winId();
-        m_windows->createSaverWindow(guest);
-        QVERIFY(!m_platform->findTopLevelWindow(QStringLiteral("Screen saver"),
-                                                QStringLiteral("Vantrel3Saver")));
-        QVERIFY(m_windows->embedSaverWindow(static_cast<qint32>(locker.winId())));
-        QVERIFY(!m_platform->findTopLevelWindow(QStringLiteral("Screen saver"),
-                                                QStringLiteral("Vantrel3Saver")));
-        QVERIFY(!m_windows->mirrors()); // the locker covers the other monitors itself
+        m_program->windows->createSaverWindow(guest);
+        QVERIFY(!m_program->platform->findTopLevelWindow(QStringLiteral("Screen saver"),
+                                                         QStringLiteral("Vantrel3Saver")));
+        QVERIFY(m_program->windows->embedSaverWindow(static_cast<qint32>(locker.winId())));
+        QVERIFY(!m_program->platform->findTopLevelWindow(QStringLiteral("Screen saver"),
+                                                         QStringLiteral("Vantrel3Saver")));
+        QVERIFY(!m_program->windows->mirrors()); // the locker covers the other monitors itself
     }
 
     // A locker that hands over a window which is already gone: the saver ends quietly.
     void lockerWindowThatIsGoneEndsTheSaver() {
-        m_fixture->playList({m_fixture->picture(QStringLiteral("a.png"), Qt::red)});
+        m_program->saver.playList({m_program->saver.picture(QStringLiteral("a.png"), Qt::red)});
         QProcessEnvironment env = programEnvironment();
         env.insert(QStringLiteral("XSCREENSAVER_WINDOW"), QStringLiteral("0x1fffff0"));
         QProcess saver;
@@ -244,21 +240,22 @@ private Q_SLOTS:
         saver.start(QStringLiteral(VANTREL_PROGRAM_PATH), {QStringLiteral("/s")});
         QVERIFY(saver.waitForFinished(10000));
         QCOMPARE(saver.exitCode(), 0);
-        QVERIFY(!m_platform->findTopLevelWindow(QStringLiteral("Screen saver"),
-                                                QStringLiteral("Vantrel3Saver")));
+        QVERIFY(!m_program->platform->findTopLevelWindow(QStringLiteral("Screen saver"),
+                                                         QStringLiteral("Vantrel3Saver")));
     }
 
     void theRealSaverEndsOnTheFourthKeyAndRunsOnlyOnce() {
-        m_fixture->playList({m_fixture->picture(QStringLiteral("a.png"), Qt::red)});
+        m_program->saver.playList({m_program->saver.picture(QStringLiteral("a.png"), Qt::red)});
         const QProcessEnvironment env = programEnvironment();
 
         QProcess saver;
         saver.setProcessEnvironment(env);
         saver.start(QStringLiteral(VANTREL_PROGRAM_PATH), {QStringLiteral("/s")});
         QVERIFY(saver.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(m_platform->findTopLevelWindow(QStringLiteral("Screen saver"),
-                                                                QStringLiteral("Vantrel3Saver")),
-                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_program->platform->findTopLevelWindow(QStringLiteral("Screen saver"),
+                                                    QStringLiteral("Vantrel3Saver")),
+            20000);
 
         QProcess second;
         second.setProcessEnvironment(env);
