@@ -101,19 +101,18 @@ QImage turnedUpright(QImage image, QImageIOHandler::Transformations orientation)
     return image;
 }
 
-/// The formats read row by row and shrunk on the way when shown smaller than they are, so that
-/// the picture never exists at its own size.
-bool hasShrinkingReader(const QByteArray& format) {
-    return format == "png" || format == "tiff" || format == "webp";
-}
+using ShrinkingReader = std::optional<QImage> (*)(QIODevice& device, QSize target);
 
-/// Nothing when this file is one that the row-by-row reader leaves to the general reader.
-std::optional<QImage> readShrinking(const QByteArray& format, QIODevice& device, QSize wanted) {
+/// The reader of `format` that reads row by row and shrinks on the way, when it has one, so
+/// that a picture shown smaller than it is never exists at its own size.
+ShrinkingReader shrinkingReaderFor(const QByteArray& format) {
     if (format == "png")
-        return shrinkPng(device, wanted);
+        return shrinkPng;
     if (format == "tiff")
-        return shrinkTiff(device, wanted);
-    return shrinkWebp(device, wanted);
+        return shrinkTiff;
+    if (format == "webp")
+        return shrinkWebp;
+    return nullptr;
 }
 
 /// Reads the picture from `device`; `shrinking` lets the row-by-row readers have it first.
@@ -132,8 +131,9 @@ DecodedPicture read(QIODevice& device, const QString& path, QSize bound, bool sh
     DecodedPicture picture;
     picture.fullSize = stored.isValid() ? uprightSize(stored, orientation) : QSize();
     picture.reduced = reduced;
-    if (reduced && shrinking && hasShrinkingReader(reader.format())) {
-        if (std::optional<QImage> small = readShrinking(reader.format(), device, wanted)) {
+    const ShrinkingReader shrink = shrinking ? shrinkingReaderFor(reader.format()) : nullptr;
+    if (reduced && shrink) {
+        if (std::optional<QImage> small = shrink(device, wanted)) {
             picture.image = turnedUpright(std::move(*small), orientation);
             return picture;
         }
