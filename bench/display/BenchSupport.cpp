@@ -2,15 +2,48 @@
 
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QPainter>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 namespace vantrel::bench {
+namespace {
+
+bool runEncoder(const QString& program, const QStringList& arguments) {
+    const QString found = QStandardPaths::findExecutable(program);
+    if (found.isEmpty()) {
+        std::printf("# %s is not installed: its format is left out\n", qPrintable(program));
+        return false;
+    }
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(found, arguments);
+    if (!process.waitForFinished(600'000) || process.exitCode() != 0) {
+        std::printf("# %s failed: its format is left out\n", qPrintable(program));
+        return false;
+    }
+    return true;
+}
+
+bool writeWith(const QImage& image, const QString& path, const char* format, int quality,
+               bool progressive = false, int compression = -1) {
+    QImageWriter writer(path, format);
+    if (quality >= 0)
+        writer.setQuality(quality);
+    if (compression >= 0)
+        writer.setCompression(compression);
+    writer.setProgressiveScanWrite(progressive);
+    return writer.write(image);
+}
+
+} // namespace
 
 void useOffscreenUnlessChosen() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -115,6 +148,51 @@ void resetPeakRss() {
 void printFigure(const char* name, double value, const char* unit) {
     std::printf("%s %.2f %s\n", name, value, unit);
     std::fflush(stdout);
+}
+
+QStringList writeMixedPictures(const QString& data) {
+    QStringList files;
+    const auto add = [&](const QString& name, bool made) {
+        if (made)
+            files.append(data + u'/' + name);
+        else
+            std::printf("# %s could not be made\n", qPrintable(name));
+    };
+    add(QStringLiteral("photo-24mp.jpg"),
+        writePhotoJpeg(data + QStringLiteral("/photo-24mp.jpg"), QSize(6000, 4000), 1));
+    add(QStringLiteral("progressive-16mb.jpg"),
+        writeWith(photoLike(QSize(7600, 5000), 2), data + QStringLiteral("/progressive-16mb.jpg"),
+                  "jpeg", 97, true));
+    add(QStringLiteral("large-40mp.png"),
+        writeWith(photoLike(QSize(8000, 5000), 3), data + QStringLiteral("/large-40mp.png"), "png",
+                  -1, false, 1));
+    add(QStringLiteral("scan-24mp.tif"),
+        writeWith(photoLike(QSize(6000, 4000), 4), data + QStringLiteral("/scan-24mp.tif"), "tiff",
+                  -1, false, 1));
+    add(QStringLiteral("web-12mp.webp"),
+        writeWith(photoLike(QSize(4000, 3000), 5), data + QStringLiteral("/web-12mp.webp"), "webp",
+                  80));
+    const QString phone = data + QStringLiteral("/phone-source.png");
+    if (writeWith(photoLike(QSize(4032, 3024), 6), phone, "png", -1, false, 1)) {
+        const QString heic = data + QStringLiteral("/phone-12mp.heic");
+        if (runEncoder(QStringLiteral("heif-enc"), {QStringLiteral("-q"), QStringLiteral("80"),
+                                                    QStringLiteral("-o"), heic, phone}))
+            files.append(heic);
+        const QString avif = data + QStringLiteral("/phone-12mp.avif");
+        if (runEncoder(QStringLiteral("avifenc"),
+                       {QStringLiteral("-s"), QStringLiteral("9"), QStringLiteral("-j"),
+                        QStringLiteral("2"), phone, avif}))
+            files.append(avif);
+        const QString jxl = data + QStringLiteral("/phone-12mp.jxl");
+        if (runEncoder(QStringLiteral("cjxl"),
+                       {QStringLiteral("-e"), QStringLiteral("3"), phone, jxl}))
+            files.append(jxl);
+        QFile::remove(phone);
+    }
+    for (const QString& file : files)
+        std::printf("# %s: %.1f MB\n", qPrintable(QFileInfo(file).fileName()),
+                    double(QFileInfo(file).size()) / 1e6);
+    return files;
 }
 
 } // namespace vantrel::bench

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace vantrel::bench {
@@ -18,6 +19,12 @@ QImage incomingSample(QSize size);
 
 /// Writes a photograph-like JPEG (quality 90) of `size` to `path`.
 bool writePhotoJpeg(const QString& path, QSize size, quint32 seed);
+
+/// Writes the pictures of a mix of large ones into the folder `data`, each once, and gives
+/// their paths: a 24-megapixel JPEG, a progressive JPEG of about 16 MB, a 40-megapixel PNG, a
+/// 24-megapixel TIFF, a WebP, and the phones' HEIC, AVIF and JPEG XL when their encoders are
+/// there.
+QStringList writeMixedPictures(const QString& data);
 
 /// Runs the event loop for `ms` milliseconds.
 void runFor(int ms);
