@@ -106,6 +106,8 @@ using ShrinkingReader = std::optional<QImage> (*)(QIODevice& device, QSize targe
 /// The reader of `format` that reads row by row and shrinks on the way, when it has one, so
 /// that a picture shown smaller than it is never exists at its own size.
 ShrinkingReader shrinkingReaderFor(const QByteArray& format) {
+    if (format == "jpeg")
+        return shrinkJpeg;
     if (format == "png")
         return shrinkPng;
     if (format == "tiff")

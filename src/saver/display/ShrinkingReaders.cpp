@@ -5,6 +5,8 @@
 #include <QtEndian>
 #include <algorithm>
 #include <csetjmp>
+#include <cstdio>
+#include <jpeglib.h>
 #include <memory>
 #include <new>
 #include <png.h>
@@ -24,6 +26,124 @@ constexpr qint64 kWebpFileBytes = 64LL * 1024 * 1024;
 bool fitsInside(QSize target, QSize source) {
     return !target.isEmpty() && target.width() <= source.width() &&
            target.height() <= source.height();
+}
+
+// ---- JPEG ------------------------------------------------------------------------------------
+
+/// libjpeg's error manager, with the way back for its errors; warnings (damaged data that it
+/// reads on past) are counted, not printed.
+struct JpegErrors {
+    jpeg_error_mgr manager{};
+    std::jmp_buf back{};
+};
+
+[[noreturn]] void jpegFail(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->back, 1);
+}
+
+void jpegMessage(j_common_ptr info, int level) {
+    if (level < 0)
+        ++info->err->num_warnings;
+}
+
+/// Feeds libjpeg from a QIODevice through a buffer of its own.
+struct JpegSource {
+    jpeg_source_mgr manager{};
+    QIODevice* device = nullptr;
+    std::vector<JOCTET> buffer = std::vector<JOCTET>(64 * 1024);
+};
+
+void jpegNoop(j_decompress_ptr) {
+}
+
+boolean jpegFill(j_decompress_ptr info) {
+    auto* source = reinterpret_cast<JpegSource*>(info->src);
+    const qint64 got = source->device->read(reinterpret_cast<char*>(source->buffer.data()),
+                                            static_cast<qint64>(source->buffer.size()));
+    if (got <= 0) {
+        // The file ends early: counted as a warning, and an end marker lets libjpeg finish, as
+        // its own sources do; the reader gives the file up below.
+        ++info->err->num_warnings;
+        source->buffer[0] = 0xff;
+        source->buffer[1] = JPEG_EOI;
+        source->manager.next_input_byte = source->buffer.data();
+        source->manager.bytes_in_buffer = 2;
+        return TRUE;
+    }
+    source->manager.next_input_byte = source->buffer.data();
+    source->manager.bytes_in_buffer = static_cast<size_t>(got);
+    return TRUE;
+}
+
+void jpegSkip(j_decompress_ptr info, long count) {
+    auto* source = reinterpret_cast<JpegSource*>(info->src);
+    while (count > static_cast<long>(source->manager.bytes_in_buffer)) {
+        count -= static_cast<long>(source->manager.bytes_in_buffer);
+        jpegFill(info);
+    }
+    if (count > 0) {
+        source->manager.next_input_byte += count;
+        source->manager.bytes_in_buffer -= static_cast<size_t>(count);
+    }
+}
+
+/// The smallest of libjpeg's reductions (eighths) that still covers `target`.
+int jpegEighths(QSize source, QSize target) {
+    for (int eighths = 1; eighths < 8; ++eighths) {
+        const auto scaled = [&](int length) {
+            return (length * eighths + 7) / 8;
+        };
+        if (scaled(source.width()) >= target.width() && scaled(source.height()) >= target.height())
+            return eighths;
+    }
+    return 8;
+}
+
+struct JpegReader {
+    jpeg_decompress_struct info{};
+    JpegErrors errors;
+    JpegSource source;
+    ~JpegReader() { jpeg_destroy_decompress(&info); }
+};
+
+// libjpeg's failures come back here by longjmp: no C++ object with a destructor is made after
+// the setjmp, and the rows' memory is the caller's.
+bool readJpegRows(JpegReader* reader, QSize target, std::optional<AreaShrinker>* shrinker,
+                  std::vector<QRgb>* row) {
+    jpeg_decompress_struct* info = &reader->info;
+    if (setjmp(reader->errors.back))
+        return false;
+    jpeg_read_header(info, TRUE);
+    // Colours that libjpeg gives as plain RGB; CMYK and the like are left to the general reader.
+    if (info->jpeg_color_space != JCS_GRAYSCALE && info->jpeg_color_space != JCS_YCbCr &&
+        info->jpeg_color_space != JCS_RGB)
+        return false;
+    const QSize size(static_cast<int>(info->image_width), static_cast<int>(info->image_height));
+    if (!fitsInside(target, size))
+        return false;
+    info->scale_num = static_cast<unsigned>(jpegEighths(size, target));
+    info->scale_denom = 8;
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    info->out_color_space = JCS_EXT_BGRX;
+#else
+    info->out_color_space = JCS_EXT_XRGB;
+#endif
+    jpeg_start_decompress(info);
+    const QSize scaled(static_cast<int>(info->output_width), static_cast<int>(info->output_height));
+    if (info->output_components != 4 || !fitsInside(target, scaled))
+        return false;
+    shrinker->emplace(scaled, target, false);
+    if ((*shrinker)->isNull())
+        return false;
+    row->resize(static_cast<size_t>(scaled.width()));
+    auto* line = reinterpret_cast<JSAMPROW>(row->data());
+    while (info->output_scanline < info->output_height) {
+        if (jpeg_read_scanlines(info, &line, 1) != 1)
+            return false;
+        (*shrinker)->addRow(row->data());
+    }
+    jpeg_finish_decompress(info);
+    return true;
 }
 
 // ---- PNG -------------------------------------------------------------------------------------
@@ -269,6 +389,35 @@ std::optional<QImage> tiffByBands(TIFF* tiff, QSize size, QSize target) {
 }
 
 } // namespace
+
+std::optional<QImage> shrinkJpeg(QIODevice& device, QSize target) {
+    try {
+        if (!device.seek(0))
+            return std::nullopt;
+        auto reader = std::make_unique<JpegReader>();
+        reader->info.err = jpeg_std_error(&reader->errors.manager);
+        reader->errors.manager.error_exit = &jpegFail;
+        reader->errors.manager.emit_message = &jpegMessage;
+        jpeg_create_decompress(&reader->info);
+        reader->source.device = &device;
+        reader->source.manager.init_source = &jpegNoop;
+        reader->source.manager.fill_input_buffer = &jpegFill;
+        reader->source.manager.skip_input_data = &jpegSkip;
+        reader->source.manager.resync_to_restart = &jpeg_resync_to_restart;
+        reader->source.manager.term_source = &jpegNoop;
+        reader->info.src = &reader->source.manager;
+        std::optional<AreaShrinker> shrinker;
+        std::vector<QRgb> row;
+        // Damaged data that libjpeg reads past is left to the general reader, which has always
+        // decided what such a file shows.
+        if (!readJpegRows(reader.get(), target, &shrinker, &row) ||
+            reader->errors.manager.num_warnings > 0 || !shrinker || !shrinker->complete())
+            return std::nullopt;
+        return shrinker->result();
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
 
 std::optional<QImage> shrinkPng(QIODevice& device, QSize target) {
     try {

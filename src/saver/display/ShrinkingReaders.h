@@ -15,6 +15,11 @@ namespace vantrel {
 /// They give nothing when the file is laid out in a way they do not read row by row, or when
 /// it turns out broken on the way: the caller then reads it as before.
 
+/// JPEG through libjpeg: grey, YCbCr or RGB, decoded at the smallest of libjpeg's reductions
+/// that covers `target` and shrunk from there a row at a time. Files that libjpeg finds damaged
+/// are left to the caller.
+std::optional<QImage> shrinkJpeg(QIODevice& device, QSize target);
+
 /// PNG through libpng: any bit depth and colour type, not interlaced.
 std::optional<QImage> shrinkPng(QIODevice& device, QSize target);
 

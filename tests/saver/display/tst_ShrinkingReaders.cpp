@@ -48,6 +48,14 @@ QImage decodedWholeAndScaled(const QString& path, QSize bound) {
                         Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+/// What the general reader makes of a JPEG shown smaller: libjpeg reduces it while decoding,
+/// to the smallest of its sizes that covers the one asked for, and the rest is scaled smoothly.
+QImage decodedReduced(const QString& path, QSize bound) {
+    QImageReader reader(path);
+    reader.setScaledSize(reader.size().scaled(bound, Qt::KeepAspectRatio).expandedTo({1, 1}));
+    return reader.read().convertToFormat(QImage::Format_RGB32);
+}
+
 /// The largest difference of one channel between two pictures of the same size, and the
 /// average one.
 struct Difference {
@@ -207,6 +215,17 @@ bool writeTiff(const QImage& image, const QString& path, const TiffLayout& layou
 
 Q_DECLARE_METATYPE(TiffLayout)
 
+/// The row-by-row reader of the file's kind, by its name.
+std::optional<QImage> shrinkBySuffix(const QString& name, QIODevice& device, QSize target) {
+    if (name.endsWith(QLatin1String(".jpg")))
+        return shrinkJpeg(device, target);
+    if (name.endsWith(QLatin1String(".png")))
+        return shrinkPng(device, target);
+    if (name.endsWith(QLatin1String(".tif")))
+        return shrinkTiff(device, target);
+    return shrinkWebp(device, target);
+}
+
 class ShrinkingReadersTest : public QObject {
     Q_OBJECT
 
@@ -222,7 +241,9 @@ class ShrinkingReadersTest : public QObject {
         QCOMPARE(picture.loadResult, loadresult::Ok);
         QVERIFY(picture.reduced);
         QCOMPARE(picture.fullSize, full);
-        const QImage expected = decodedWholeAndScaled(file, bound);
+        const QImage expected = file.endsWith(QLatin1String(".jpg"))
+                                    ? decodedReduced(file, bound)
+                                    : decodedWholeAndScaled(file, bound);
         QVERIFY(!expected.isNull());
         QCOMPARE(picture.image.size(), expected.size());
         QVERIFY(picture.image.format() == QImage::Format_RGB32 ||
@@ -234,10 +255,7 @@ class ShrinkingReadersTest : public QObject {
         QFile device(file);
         QVERIFY(device.open(QIODevice::ReadOnly));
         const QSize target = full == stored ? expected.size() : expected.size().transposed();
-        const std::optional<QImage> direct =
-            file.endsWith(QLatin1String(".png"))   ? shrinkPng(device, target)
-            : file.endsWith(QLatin1String(".tif")) ? shrinkTiff(device, target)
-                                                   : shrinkWebp(device, target);
+        const std::optional<QImage> direct = shrinkBySuffix(file, device, target);
         QCOMPARE(direct.has_value(), streamed);
         if (direct)
             QCOMPARE(direct->size(), target);
@@ -336,6 +354,33 @@ private Q_SLOTS:
         compareWithWholeDecode(file, bound, size, size, !interlaced);
     }
 
+    void jpeg_data() {
+        QTest::addColumn<QImage::Format>("format"); // what the writer is given
+        QTest::addColumn<bool>("progressive");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("bound");
+        const QSize odd(301, 199), bound(64, 64);
+        QTest::newRow("colour") << QImage::Format_RGB32 << false << odd << bound;
+        QTest::newRow("grey") << QImage::Format_Grayscale8 << false << odd << bound;
+        QTest::newRow("progressive") << QImage::Format_RGB32 << true << odd << bound;
+        QTest::newRow("shrunk a little, no reduction in the decoder")
+            << QImage::Format_RGB32 << false << QSize(97, 301) << QSize(200, 250);
+        QTest::newRow("reduced by eight")
+            << QImage::Format_RGB32 << false << QSize(1201, 809) << QSize(150, 150);
+    }
+    void jpeg() {
+        QFETCH(QImage::Format, format);
+        QFETCH(bool, progressive);
+        QFETCH(QSize, size);
+        QFETCH(QSize, bound);
+        const QString file = path(QStringLiteral("%1.jpg").arg(QTest::currentDataTag()));
+        QImageWriter writer(file, "jpeg");
+        writer.setQuality(100);
+        writer.setProgressiveScanWrite(progressive);
+        QVERIFY(writer.write(content(size, false).convertToFormat(format)));
+        compareWithWholeDecode(file, bound, size, size, true);
+    }
+
     void tiff_data() {
         QTest::addColumn<TiffLayout>("layout");
         QTest::addColumn<QSize>("size");
@@ -388,6 +433,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("code");
         QTest::newRow("PNG") << QStringLiteral("cut.png") << int(loadresult::InvalidFormat);
+        // libjpeg shows what came, the rest grey
+        QTest::newRow("JPEG") << QStringLiteral("cut.jpg") << int(loadresult::Ok);
         QTest::newRow("TIFF") << QStringLiteral("cut.tif") << int(loadresult::InvalidFormat);
         QTest::newRow("WebP") << QStringLiteral("cut.webp") << int(loadresult::InvalidFormat);
     }
@@ -400,15 +447,11 @@ private Q_SLOTS:
         QVERIFY(writeBytes(cut, readAll(whole).left(QFileInfo(whole).size() / 2)));
         const DecodedPicture picture = decodePicture(cut, QSize(64, 64));
         QCOMPARE(int(picture.loadResult), code);
-        QVERIFY(picture.image.isNull());
+        QCOMPARE(picture.image.isNull(), code != int(loadresult::Ok));
         QFile device(cut);
         QVERIFY(device.open(QIODevice::ReadOnly));
         const QSize target(64, 43);
-        const std::optional<QImage> direct =
-            name.endsWith(QLatin1String(".png"))   ? shrinkPng(device, target)
-            : name.endsWith(QLatin1String(".tif")) ? shrinkTiff(device, target)
-                                                   : shrinkWebp(device, target);
-        QVERIFY(!direct.has_value());
+        QVERIFY(!shrinkBySuffix(name, device, target).has_value());
     }
 };
 
