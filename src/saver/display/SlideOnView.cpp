@@ -21,12 +21,30 @@ void bringSlideIn(ImageView& view, const Slide& slide, QRect place, const QStrin
     view.show();
 }
 
+/// The part `rect` of `frame` as a picture of its own that shares the frame's pixels and keeps
+/// the frame alive: read-only, so whoever changes it gets a copy and the frame stays as it is.
+QImage sharedPart(const QImage& frame, QRect rect) {
+    const uchar* first = frame.constBits() + qsizetype(rect.y()) * frame.bytesPerLine() +
+                         qsizetype(rect.x()) * (frame.depth() / 8);
+    auto* keep = new QImage(frame);
+    return QImage(
+        first, rect.width(), rect.height(), frame.bytesPerLine(), frame.format(),
+        [](void* kept) { delete static_cast<QImage*>(kept); }, keep);
+}
+
 BackgroundDecoder::Decode decodingForSlides(const QColor& background,
                                             BackgroundDecoder::Decode decode) {
     return [background, decode = std::move(decode)](const QString& path, QSize bound) {
         DecodedPicture picture = decode(path, bound);
         picture.frame = composeFrame(picture.image, bound, background, slides::kFitWholePicture);
         picture.frameBackground = background;
+        // An opaque picture set into its frame as it is: the frame holds its pixels already, so
+        // the slide keeps them once.
+        const QRect place = fitRect(picture.image.size(), bound);
+        if (!picture.frame.isNull() && place.size() == picture.image.size() &&
+            picture.image.format() == QImage::Format_RGB32 &&
+            picture.frame.format() == QImage::Format_RGB32)
+            picture.image = sharedPart(picture.frame, place);
         Transition::prepareShared();
         return picture;
     };

@@ -93,9 +93,11 @@ void SlideShow::tick() {
     showNextPicture();
 }
 
-// The pause counts from the end of the transition; a preview stays on its one picture.
+// The pause counts from the end of the transition; a preview stays on its one picture. The
+// next picture decodes from here on, not while the transition holds two frames and paints.
 void SlideShow::transitionEnded() {
     if (!m_options.preview) {
+        prepareNextPicture();
         m_timer.start();
     }
 }
@@ -129,7 +131,9 @@ void SlideShow::slideShown(qint16 loadResult) {
         dropFailedPicture();
     }
     m_intActivityCount = 0;
-    prepareNextPicture();
+    if (!m_options.transitions) {
+        prepareNextPicture();
+    }
     if (!m_options.transitions && (!m_options.preview || failed)) {
         m_timer.start();
     }

@@ -2,6 +2,7 @@
 #include "TestPictures.h"
 #include "display/ImageView.h"
 #include "display/LoadResult.h"
+#include "display/SlideOnView.h"
 #include "display/ViewGeometry.h"
 
 #include <QScreen>
@@ -17,6 +18,15 @@ namespace {
 
 const QColor kRed(220, 30, 30);
 const QColor kBlue(30, 30, 220);
+
+/// A picture whose every column differs from the next.
+QImage stripes(QSize size, QImage::Format format) {
+    QImage image(size, format);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 2, y * 2, (x + y) % 256));
+    return image;
+}
 
 QColor centreOf(ImageView& view) {
     const QImage shot = view.grab().toImage();
@@ -124,6 +134,45 @@ private Q_SLOTS:
         decoded.frameBackground = laidOutOn;
         view.showPicture(m_red, decoded);
         QCOMPARE(centreOf(view), shown ? kBlue : kRed);
+    }
+
+    // The worker's frame holds an opaque picture that is set into it unscaled; the slide then
+    // keeps those pixels once, and still behaves as a picture of its own.
+    void aSlideKeepsItsPictureOnceWhenItsFrameHoldsIt_data() {
+        QTest::addColumn<QImage>("decoded");
+        QTest::addColumn<bool>("shared");
+        const QImage photo = stripes(QSize(120, 90), QImage::Format_RGB32);
+        QTest::newRow("opaque, fitted as decoded") << photo << true;
+        QTest::newRow("with alpha")
+            << stripes(QSize(120, 90), QImage::Format_ARGB32_Premultiplied) << false;
+        QTest::newRow("smaller, scaled up")
+            << stripes(QSize(60, 45), QImage::Format_RGB32) << false;
+    }
+    void aSlideKeepsItsPictureOnceWhenItsFrameHoldsIt() {
+        QFETCH(QImage, decoded);
+        QFETCH(bool, shared);
+        const QSize bound(160, 90);
+        const auto decode = decodingForSlides(Qt::darkGreen, [&](const QString&, QSize) {
+            DecodedPicture picture;
+            picture.image = decoded.copy();
+            picture.fullSize = decoded.size();
+            return picture;
+        });
+        DecodedPicture slide = decode(m_red, bound);
+        const QImage expectedFrame = composeFrame(decoded, bound, Qt::darkGreen, kDisplayModeFit);
+        QCOMPARE(slide.frame, expectedFrame);
+        QCOMPARE(slide.image, decoded);
+        const auto* frameStart = slide.frame.constBits();
+        const bool inside = slide.image.constBits() >= frameStart &&
+                            slide.image.constBits() < frameStart + slide.frame.sizeInBytes();
+        QCOMPARE(inside, shared);
+
+        // Painting on the picture leaves the frame as it was; the picture outlives its frame.
+        slide.image.setPixel(0, 0, qRgb(1, 2, 3));
+        QCOMPARE(slide.frame, expectedFrame);
+        slide.frame = QImage();
+        QCOMPARE(slide.image.pixel(0, 0), qRgb(1, 2, 3));
+        QCOMPARE(slide.image.copy(1, 0, 119, 90), decoded.copy(1, 0, 119, 90));
     }
 
     void withoutTransitionsThePictureShowsAtOnceAndNothingIsNotified() {

@@ -188,20 +188,32 @@ private Q_SLOTS:
     }
 
     // While one picture is on show, the next one is decoding: in random order the one drawn
-    // for it ahead of its turn.
+    // for it ahead of its turn. With transitions it starts once the transition has ended, so
+    // that a decode never runs beside the two frames of one.
     void theNextPictureIsPreparedWhileThisOneIsOnShow_data() {
         QTest::addColumn<QString>("random");
-        QTest::newRow("in order") << "0";
-        QTest::newRow("random") << "1";
+        QTest::addColumn<bool>("transitions");
+        QTest::newRow("in order") << "0" << false;
+        QTest::newRow("random") << "1" << false;
+        QTest::newRow("in order, with transitions") << "0" << true;
+        QTest::newRow("random, with transitions") << "1" << true;
     }
     void theNextPictureIsPreparedWhileThisOneIsOnShow() {
         QFETCH(QString, random);
+        QFETCH(bool, transitions);
         set(Setting::Random, random);
-        started(kThree, false);
-        tick();
+        started(kThree, transitions);
+        const auto shownAndEnded = [&] {
+            tick();
+            if (transitions) {
+                QCOMPARE(m_view->prepared.size(), m_view->slides.size() - 1);
+                m_show->transitionEnded();
+            }
+        };
+        shownAndEnded();
         for (int i = 0; i < 20; ++i) {
             const QString prepared = m_view->prepared.last();
-            tick();
+            shownAndEnded();
             QCOMPARE(m_view->lastShown(), prepared);
         }
         QCOMPARE(m_view->prepared.size(), 21);
