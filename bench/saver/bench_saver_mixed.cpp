@@ -6,6 +6,7 @@
 // Built twice: bench_saver_mixed on the screen it is given (1920x1080 under bench/run), and
 // bench_saver_mixed_4k, on the 3840x2160 screen bench/run gives it.
 #include "BenchSupport.h"
+#include "display/BackgroundDecoder.h"
 #include "display/PictureDecoder.h"
 #include "display/frmMainSS.h"
 #include "platform/LargeMemory.h"
@@ -89,6 +90,10 @@ int main(int argc, char* argv[]) {
         saver.tmr().stop();
         show(saver, 24, true); // the default effect: two frames while it runs
     }
+    // The first window's last decode ahead runs out on its worker: the second show starts
+    // after it, as one show would have gone on.
+    while (BackgroundDecoder::decodesRunning() > 0)
+        runFor(20);
     const double withTransitionsMb = peakRssMb();
     // The rest without transitions, so that 300 pictures take minutes, not a quarter of an hour.
     store.write(Setting::TransEffect, QStringLiteral("1"));
