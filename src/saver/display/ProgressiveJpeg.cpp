@@ -605,6 +605,10 @@ void Decoder::readScan() {
             m_ah == 0 ? decodeScan<ScanKind::AcFirst>() : decodeScan<ScanKind::AcRefine>();
     } catch (const ScanCutShort&) {
         // The data ran out: the blocks not reached keep what earlier scans gave them.
+    } catch (const Unreadable&) {
+        // Codes that make no sense once the data ran out are the zeros read past its end.
+        if (m_pendingMarker < 0)
+            throw;
     }
     resetBits();
 }
