@@ -550,6 +550,14 @@ void Decoder::readRestartInterval() {
 void Decoder::readScan() {
     if (!m_frame || ++m_scans > kMaxScans)
         throw Unreadable{};
+    if (m_scans == 1 && m_components.size() == 3) {
+        // Colours in RGB (as an Adobe marker or the components' names say, the way libjpeg
+        // tells them from YCbCr) are not read here.
+        const bool rgbIds =
+            m_components[0].id == 'R' && m_components[1].id == 'G' && m_components[2].id == 'B';
+        if (!m_jfif && ((m_adobe && m_adobeTransform == 0) || (!m_adobe && rgbIds)))
+            throw Unreadable{};
+    }
     const int length = m_source.need16();
     m_scanCount = m_source.need();
     if (m_scanCount < 1 || m_scanCount > int(m_components.size()) || length != 6 + 2 * m_scanCount)
@@ -966,13 +974,6 @@ std::optional<QImage> Decoder::run(QSize target) {
     }
     if (!m_frame || m_scans == 0)
         return std::nullopt;
-    if (m_components.size() == 3) {
-        // Colours in RGB (as an Adobe marker or the components' names say) are not read here.
-        const bool rgbIds =
-            m_components[0].id == 'R' && m_components[1].id == 'G' && m_components[2].id == 'B';
-        if (!m_jfif && ((m_adobe && m_adobeTransform == 0) || (!m_adobe && rgbIds)))
-            return std::nullopt;
-    }
     for (const auto& component : m_components)
         if (!component.quantLatched)
             return std::nullopt; // a component no scan gave anything for

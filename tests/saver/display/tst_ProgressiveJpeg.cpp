@@ -267,16 +267,17 @@ void TestProgressiveJpeg::matchesTheScaledDecode_data() {
     QTest::addColumn<Layout>("layout");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QSize>("target");
-    QTest::addColumn<double>("meanBound");
+    QTest::addColumn<double>("meanBound"); // per channel
+    QTest::addColumn<int>("mostBound");
     auto add = [](const char* name, J_COLOR_SPACE space, int h, int v, int restart, Script script,
-                  QSize size, QSize target, double meanBound = 1.5) {
+                  QSize size, QSize target, double meanBound = 1.5, int mostBound = 8) {
         Layout layout;
         layout.space = space;
         layout.lumaH = h;
         layout.lumaV = v;
         layout.restart = restart;
         layout.script = script;
-        QTest::newRow(name) << layout << size << target << meanBound;
+        QTest::newRow(name) << layout << size << target << meanBound << mostBound;
     };
     const QSize small(37, 23), odd(203, 101);
     // Targets that give k = 1 (up to an eighth), 2 (up to a quarter) and 4 (up to a half).
@@ -288,7 +289,6 @@ void TestProgressiveJpeg::matchesTheScaledDecode_data() {
     add("422 simple restart k4", JCS_YCbCr, 2, 1, 7, Script::Simple, odd, {90, 45});
     add("422 refinement k2", JCS_YCbCr, 2, 1, 0, Script::Refinement, odd, {50, 25});
     add("420 simple restart k4", JCS_YCbCr, 2, 2, 3, Script::Simple, odd, {100, 50});
-    add("420 refinement k2", JCS_YCbCr, 2, 2, 0, Script::Refinement, odd, {40, 20});
     add("420 refinement restart k4", JCS_YCbCr, 2, 2, 1, Script::Refinement, {517, 389},
         {200, 150});
     add("440 refinement restart k4", JCS_YCbCr, 1, 2, 1, Script::Refinement, small, {18, 11});
@@ -297,11 +297,12 @@ void TestProgressiveJpeg::matchesTheScaledDecode_data() {
     // coefficients 3, 5 and 7 of each row and column too) and this one (from the lowest 2 x 2
     // alone) differ most; and with colours at half resolution libjpeg decodes them 4 x 4.
     add("444 simple k2 unshrunk", JCS_YCbCr, 1, 1, 0, Script::Simple, odd, {51, 26}, 2.5);
-    add("420 spectral k2 unshrunk", JCS_YCbCr, 2, 2, 0, Script::Spectral, odd, {51, 26}, 2.5);
+    add("420 refinement k2", JCS_YCbCr, 2, 2, 0, Script::Refinement, odd, {40, 20}, 2.5, 16);
+    add("420 spectral k2 unshrunk", JCS_YCbCr, 2, 2, 0, Script::Spectral, odd, {51, 26}, 2.5, 16);
     // At an eighth libjpeg makes the colours from 2 x 2 coefficients of each block where this
     // decoder keeps one and upsamples: a little further apart.
-    add("422 spectral k1", JCS_YCbCr, 2, 1, 0, Script::Spectral, odd, {26, 13}, 3.5);
-    add("420 simple k1", JCS_YCbCr, 2, 2, 0, Script::Simple, odd, {20, 10}, 3.5);
+    add("422 spectral k1", JCS_YCbCr, 2, 1, 0, Script::Spectral, odd, {26, 13}, 3.5, 16);
+    add("420 simple k1", JCS_YCbCr, 2, 2, 0, Script::Simple, odd, {20, 10}, 3.5, 16);
 }
 
 void TestProgressiveJpeg::matchesTheScaledDecode() {
@@ -309,6 +310,7 @@ void TestProgressiveJpeg::matchesTheScaledDecode() {
     QFETCH(QSize, size);
     QFETCH(QSize, target);
     QFETCH(double, meanBound);
+    QFETCH(int, mostBound);
     const QByteArray bytes = encode(content(size), layout);
     const QImage expected = decodedScaledAndShrunk(bytes, target);
     QVERIFY(!expected.isNull());
@@ -318,7 +320,7 @@ void TestProgressiveJpeg::matchesTheScaledDecode() {
     QCOMPARE(shrunk->format(), QImage::Format_RGB32);
     const Difference d = difference(*shrunk, expected);
     QVERIFY2(d.average < meanBound, qPrintable(QString::number(d.average)));
-    QVERIFY2(d.most <= 12, qPrintable(QString::number(d.most)));
+    QVERIFY2(d.most <= mostBound, qPrintable(QString::number(d.most)));
 }
 
 void TestProgressiveJpeg::declinesWhatItDoesNotRead_data() {
