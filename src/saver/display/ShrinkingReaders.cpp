@@ -1,6 +1,7 @@
 #include "display/ShrinkingReaders.h"
 
 #include "display/AreaShrinker.h"
+#include "display/ProgressiveJpeg.h"
 
 #include <QtEndian>
 #include <algorithm>
@@ -391,6 +392,10 @@ std::optional<QImage> tiffByBands(TIFF* tiff, QSize size, QSize target) {
 } // namespace
 
 std::optional<QImage> shrinkJpeg(QIODevice& device, QSize target) {
+    // A progressive file makes libjpeg hold every coefficient of the whole picture, whatever
+    // size it decodes to; our own decoder keeps only those a reduced picture needs.
+    if (std::optional<QImage> picture = shrinkProgressiveJpeg(device, target))
+        return picture;
     try {
         if (!device.seek(0))
             return std::nullopt;

@@ -15,9 +15,10 @@ namespace vantrel {
 /// They give nothing when the file is laid out in a way they do not read row by row, or when
 /// it turns out broken on the way: the caller then reads it as before.
 
-/// JPEG through libjpeg: grey, YCbCr or RGB, decoded at the smallest of libjpeg's reductions
-/// that covers `target` and shrunk from there a row at a time. Files that libjpeg finds damaged
-/// are left to the caller.
+/// JPEG: a progressive one shown reduced through our own decoder (display/ProgressiveJpeg.h);
+/// any other, and those it declines, through libjpeg: grey, YCbCr or RGB, decoded at the
+/// smallest of libjpeg's reductions that covers `target` and shrunk from there a row at a time.
+/// Files that libjpeg finds damaged are left to the caller.
 std::optional<QImage> shrinkJpeg(QIODevice& device, QSize target);
 
 /// PNG through libpng: any bit depth and colour type, not interlaced.
