@@ -53,4 +53,10 @@ void returnLargeBlocksWhenFreed() {
 #endif
 }
 
+void returnFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 } // namespace vantrel::platform

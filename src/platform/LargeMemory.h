@@ -17,4 +17,10 @@ QImage largeImage(QSize size, QImage::Format format);
 /// holds at the time. Called once at start, before any other thread runs.
 void returnLargeBlocksWhenFreed();
 
+/// Gives the system back the pages that lie free in the allocator's pools of every thread,
+/// for a thread that has just freed much memory in blocks of all sizes (a decode): the pools
+/// would otherwise keep what one library's pattern of blocks left, and the next one's
+/// would come on top.
+void returnFreedMemory();
+
 } // namespace vantrel::platform

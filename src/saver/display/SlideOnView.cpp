@@ -3,6 +3,7 @@
 #include "display/ImageView.h"
 #include "display/Transition.h"
 #include "display/ViewGeometry.h"
+#include "platform/LargeMemory.h"
 
 #include <utility>
 
@@ -36,6 +37,7 @@ BackgroundDecoder::Decode decodingForSlides(const QColor& background,
                                             BackgroundDecoder::Decode decode) {
     return [background, decode = std::move(decode)](const QString& path, QSize bound) {
         DecodedPicture picture = decode(path, bound);
+        platform::returnFreedMemory();
         picture.frame = composeFrame(picture.image, bound, background, slides::kFitWholePicture);
         picture.frameBackground = background;
         // An opaque picture set into its frame as it is: the frame holds its pixels already, so
