@@ -15,8 +15,12 @@
 #include <jxl/encode.h>
 #include <jxl/thread_parallel_runner.h>
 #include <libheif/heif.h>
+#include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <optional>
+#include <vector>
 
 namespace vantrel {
 namespace {
@@ -58,28 +62,38 @@ QColorSpace fromPrimaries(int primaries) {
     }
 }
 
-/// Scales the decoded picture (its pixels still in the file's stored sense, turned by
-/// `turn` afterwards) smoothly to fit `bound`, turns it, and brings it to the view's formats.
-DecodedPicture finish(QImage image, QSize bound, const QColorSpace& colours = {},
-                      const QTransform& turn = {}, bool mirrorLeftRight = false,
-                      bool mirrorTopBottom = false) {
+/// How a picture's stored pixels are brought upright after they are shrunk: turned (a multiple
+/// of a quarter), then mirrored.
+struct Upright {
+    QTransform turn;
+    bool mirrorLeftRight = false;
+    bool mirrorTopBottom = false;
+
+    QImageIOHandler::Transformations orientation() const {
+        return turn.m11() == 0 ? QImageIOHandler::TransformationRotate90
+                               : QImageIOHandler::TransformationNone;
+    }
+};
+
+/// The size, in the stored sense, that a picture of `stored` pixels is shrunk to so that it
+/// fits `bound` once upright; `stored` itself when it fits already.
+QSize shrunkSize(QSize stored, const Upright& upright, QSize bound) {
+    return decodeSizeFor(stored, upright.orientation(), bound);
+}
+
+/// Turns the picture `image` (already shrunk from `stored` pixels, or `stored` itself) upright
+/// and brings it to the view's formats and to sRGB.
+DecodedPicture finishShrunk(QImage image, QSize stored, const QColorSpace& colours,
+                            const Upright& upright) {
     if (image.isNull())
         return failed(loadresult::OutOfMemory);
-    const QSize stored = image.size();
-    const bool quarter = turn.m11() == 0;
-    const QImageIOHandler::Transformations orientation =
-        quarter ? QImageIOHandler::TransformationRotate90 : QImageIOHandler::TransformationNone;
-    const QSize wanted = decodeSizeFor(stored, orientation, bound);
     DecodedPicture picture;
-    picture.fullSize = uprightSize(stored, orientation);
-    picture.reduced = wanted != stored;
-    // Averaged down a row at a time: no converted copy of the whole picture on the way.
-    if (picture.reduced)
-        image = shrinkByArea(image, wanted);
-    if (!turn.isIdentity())
-        image = image.transformed(turn);
-    if (mirrorLeftRight || mirrorTopBottom)
-        image.mirror(mirrorLeftRight, mirrorTopBottom);
+    picture.fullSize = uprightSize(stored, upright.orientation());
+    picture.reduced = image.size() != stored;
+    if (!upright.turn.isIdentity())
+        image = image.transformed(upright.turn);
+    if (upright.mirrorLeftRight || upright.mirrorTopBottom)
+        image.mirror(upright.mirrorLeftRight, upright.mirrorTopBottom);
     const QImage::Format format =
         image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
     if (image.format() != format)
@@ -94,6 +108,48 @@ DecodedPicture finish(QImage image, QSize bound, const QColorSpace& colours = {}
     picture.image = std::move(image);
     return picture;
 }
+
+/// Scales the whole decoded picture (its pixels still in the file's stored sense) smoothly to
+/// fit `bound`, then finishes it as finishShrunk() does.
+DecodedPicture finish(QImage image, QSize bound, const QColorSpace& colours = {},
+                      const Upright& upright = {}) {
+    if (image.isNull())
+        return failed(loadresult::OutOfMemory);
+    const QSize stored = image.size();
+    const QSize wanted = shrunkSize(stored, upright, bound);
+    // Averaged down a row at a time: no converted copy of the whole picture on the way.
+    if (wanted != stored)
+        image = shrinkByArea(image, wanted);
+    return finishShrunk(std::move(image), stored, colours, upright);
+}
+
+/// The rows of a picture being decoded, taken top to bottom in the stored sense and averaged
+/// down to the size shown as they come (kept as they are when it is shown at its own size), so
+/// that the picture never exists at its own size in our memory.
+class RowSink {
+public:
+    RowSink(QSize stored, QSize bound, bool alpha, const Upright& upright = {})
+        : m_shrinker(stored, shrunkSize(stored, upright, bound), alpha), m_upright(upright) {}
+
+    bool isNull() const { return m_shrinker.isNull(); }
+    int width() const { return m_shrinker.sourceSize().width(); }
+    int height() const { return m_shrinker.sourceSize().height(); }
+    bool complete() const { return m_shrinker.complete(); }
+
+    void addRow(const QRgb* premultiplied) { m_shrinker.addRow(premultiplied); }
+    void addRow(const uchar* pixels, QImage::Format format) { m_shrinker.addRow(pixels, format); }
+
+    /// The picture once every row has come; an invalid file's error when rows are missing.
+    DecodedPicture finish(const QColorSpace& colours) const {
+        if (!m_shrinker.complete())
+            return failed(loadresult::InvalidFormat);
+        return finishShrunk(m_shrinker.result(), m_shrinker.sourceSize(), colours, m_upright);
+    }
+
+private:
+    AreaShrinker m_shrinker;
+    Upright m_upright;
+};
 
 // ---- HEIF: libheif (with libde265 for HEVC) --------------------------------------------------
 
@@ -226,6 +282,126 @@ private:
     bool m_ok = true;
 };
 
+using HeifImage = std::unique_ptr<heif_image, decltype(&heif_image_release)>;
+
+/// Told by decodeHeifPlanes() when the library gives the pixels in a form it does not read.
+constexpr qint16 kOtherForm = std::numeric_limits<qint16>::min();
+
+/// One plane of a decoded HEIF picture, read a row at a time as 8-bit values.
+class HeifPlane {
+public:
+    /// The plane `channel` of `image`, when it has `size` and 8 to 16 bits a value.
+    HeifPlane(const heif_image* image, heif_channel channel, QSize size) {
+        if (!heif_image_has_channel(image, channel) ||
+            heif_image_get_width(image, channel) != size.width() ||
+            heif_image_get_height(image, channel) != size.height())
+            return;
+        const int bits = heif_image_get_bits_per_pixel_range(image, channel);
+        const int stored = heif_image_get_bits_per_pixel(image, channel);
+        if (bits < 8 || bits > 16 || stored != (bits > 8 ? 16 : 8))
+            return;
+        m_data = heif_image_get_plane_readonly(image, channel, &m_stride);
+        m_shift = bits - 8;
+    }
+
+    bool isNull() const { return m_data == nullptr; }
+
+    /// The value at (`x`, `y`), its deeper bits cut off as the library's own conversion to
+    /// 8 bits does.
+    int at(int x, int y) const {
+        const uint8_t* row = m_data + qsizetype(y) * m_stride;
+        if (m_shift == 0)
+            return row[x];
+        uint16_t value;
+        std::memcpy(&value, row + qsizetype(x) * 2, 2);
+        return std::min(255, value >> m_shift);
+    }
+
+private:
+    const uint8_t* m_data = nullptr;
+    int m_stride = 0;
+    int m_shift = 0;
+};
+
+/// Decodes `source` in the form the library makes before it interleaves: planes of red, green
+/// and blue (libheif turns the coded YCbCr into these in every case) or of grey, each with an
+/// optional alpha plane, which are interleaved a row at a time into the sink. kOtherForm when
+/// the pixels come in another form.
+DecodedPicture decodeHeifPlanes(const heif_image_handle* source,
+                                const heif_decoding_options* options, QSize bound,
+                                bool premultiplied, const QColorSpace& colours) {
+    heif_image* raw = nullptr;
+    const heif_error error =
+        heif_decode_image(source, &raw, heif_colorspace_undefined, heif_chroma_undefined, options);
+    if (error.code != heif_error_Ok || !raw)
+        return failed(codeForHeifError(error));
+    HeifImage decoded(raw, &heif_image_release);
+    const heif_colorspace space = heif_image_get_colorspace(raw);
+    const heif_chroma chroma = heif_image_get_chroma_format(raw);
+    const bool rgb = space == heif_colorspace_RGB && chroma == heif_chroma_444;
+    const bool grey = space == heif_colorspace_monochrome && chroma == heif_chroma_monochrome;
+    if (!rgb && !grey)
+        return failed(kOtherForm);
+    const heif_channel first = rgb ? heif_channel_R : heif_channel_Y;
+    const QSize size(heif_image_get_width(raw, first), heif_image_get_height(raw, first));
+    if (size.isEmpty())
+        return failed(loadresult::InvalidFormat);
+    const HeifPlane red(raw, first, size);
+    const HeifPlane green(raw, rgb ? heif_channel_G : first, size);
+    const HeifPlane blue(raw, rgb ? heif_channel_B : first, size);
+    const bool alpha = heif_image_has_channel(raw, heif_channel_Alpha) != 0;
+    const HeifPlane opacity(raw, heif_channel_Alpha, size);
+    if (red.isNull() || green.isNull() || blue.isNull() || (alpha && opacity.isNull()))
+        return failed(kOtherForm);
+    RowSink sink(size, bound, alpha);
+    std::vector<QRgb> row(size_t(size.width()));
+    if (sink.isNull())
+        return failed(loadresult::OutOfMemory);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const int a = alpha ? opacity.at(x, y) : 255;
+            if (premultiplied || !alpha) // a colour may not exceed its alpha when premultiplied
+                row[size_t(x)] = qRgba(std::min(red.at(x, y), a), std::min(green.at(x, y), a),
+                                       std::min(blue.at(x, y), a), a);
+            else
+                row[size_t(x)] =
+                    qPremultiply(qRgba(red.at(x, y), green.at(x, y), blue.at(x, y), a));
+        }
+        sink.addRow(row.data());
+    }
+    return sink.finish(colours);
+}
+
+/// Decodes `source` through the library's own conversion to interleaved 8-bit RGB(A), for the
+/// forms that decodeHeifPlanes() does not read: a copy of the whole picture at its own size.
+DecodedPicture decodeHeifInterleaved(const heif_image_handle* source,
+                                     const heif_decoding_options* options, QSize bound, bool alpha,
+                                     bool premultiplied, const QColorSpace& colours) {
+    heif_image* raw = nullptr;
+    const heif_error error = heif_decode_image(
+        source, &raw, heif_colorspace_RGB,
+        alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options);
+    if (error.code != heif_error_Ok || !raw)
+        return failed(codeForHeifError(error));
+    const HeifImage decoded(raw, &heif_image_release);
+    int stride = 0;
+    const uint8_t* pixels = heif_image_get_plane_readonly(raw, heif_channel_interleaved, &stride);
+    const int width = heif_image_get_width(raw, heif_channel_interleaved);
+    const int height = heif_image_get_height(raw, heif_channel_interleaved);
+    if (!pixels || width <= 0 || height <= 0 ||
+        heif_image_get_bits_per_pixel_range(raw, heif_channel_interleaved) != 8)
+        return failed(loadresult::InvalidFormat);
+    const QImage::Format format = !alpha          ? QImage::Format_RGB888
+                                  : premultiplied ? QImage::Format_RGBA8888_Premultiplied
+                                                  : QImage::Format_RGBA8888;
+    // The library's pixels, borrowed while `decoded` lives: finish() always makes its own copy.
+    const QImage borrowed(pixels, width, height, stride, format);
+    DecodedPicture picture = finish(borrowed, bound, colours);
+    if (picture.image.constBits() == borrowed.constBits())
+        picture.image = picture.image.copy();
+    return picture;
+}
+
 DecodedPicture decodeHeif(const QByteArray& bytes, QSize bound) {
     static const bool initialised = [] {
         return heif_init(nullptr).code == heif_error_Ok;
@@ -265,37 +441,17 @@ DecodedPicture decodeHeif(const QByteArray& bytes, QSize bound) {
     // pixels and is not applied on top of them.
     options->ignore_transformations = 0;
     options->convert_hdr_to_8bit = 1;
-    heif_image* rawImage = nullptr;
-    error = heif_decode_image(source, &rawImage, heif_colorspace_RGB,
-                              alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
-                              options.get());
-    if (error.code != heif_error_Ok || !rawImage)
-        return failed(codeForHeifError(error));
-    const std::unique_ptr<heif_image, decltype(&heif_image_release)> decoded(rawImage,
-                                                                             &heif_image_release);
-    int stride = 0;
-    const uint8_t* pixels =
-        heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
-    const int width = heif_image_get_width(decoded.get(), heif_channel_interleaved);
-    const int height = heif_image_get_height(decoded.get(), heif_channel_interleaved);
-    if (!pixels || width <= 0 || height <= 0 ||
-        heif_image_get_bits_per_pixel_range(decoded.get(), heif_channel_interleaved) != 8)
-        return failed(loadresult::InvalidFormat);
-    const QImage::Format format = !alpha ? QImage::Format_RGB888
-                                  : heif_image_handle_is_premultiplied_alpha(source)
-                                      ? QImage::Format_RGBA8888_Premultiplied
-                                      : QImage::Format_RGBA8888;
     const QColorSpace colours =
         heifColours(source).isValid() ? heifColours(source) : heifColours(handle.get());
-    // The library's pixels, borrowed while `decoded` lives: finish() always makes its own copy.
-    const QImage borrowed(pixels, width, height, stride, format);
-    DecodedPicture picture = finish(borrowed, bound, colours);
+    const bool premultiplied = heif_image_handle_is_premultiplied_alpha(source) != 0;
+    DecodedPicture picture = decodeHeifPlanes(source, options.get(), bound, premultiplied, colours);
+    if (picture.loadResult == kOtherForm)
+        picture =
+            decodeHeifInterleaved(source, options.get(), bound, alpha, premultiplied, colours);
     if (thumbnail && picture.loadResult == loadresult::Ok) {
         picture.fullSize = fullSize;
         picture.reduced = true;
     }
-    if (picture.image.constBits() == borrowed.constBits())
-        picture.image = picture.image.copy();
     return picture;
 }
 
@@ -341,36 +497,112 @@ DecodedPicture decodeAvif(const QByteArray& bytes, QSize bound) {
     if (!declaredSizeFits(decoded->width, decoded->height))
         return failed(loadresult::OutOfMemory);
     const bool alpha = decoded->alphaPlane != nullptr;
-    // BGRA bytes are Qt's 32-bit formats on a little-endian machine; without alpha the library
-    // fills it opaque.
-    QImage image(int(decoded->width), int(decoded->height),
-                 alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    if (image.isNull())
-        return failed(loadresult::OutOfMemory);
-    avifRGBImage rgb;
-    avifRGBImageSetDefaults(&rgb, decoded);
-    rgb.depth = 8;
-    rgb.format = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? AVIF_RGB_FORMAT_BGRA : AVIF_RGB_FORMAT_ARGB;
-    rgb.alphaPremultiplied = alpha ? AVIF_TRUE : AVIF_FALSE;
-    rgb.pixels = image.bits();
-    rgb.rowBytes = static_cast<uint32_t>(image.bytesPerLine());
-    result = avifImageYUVToRGB(decoded, &rgb);
-    if (result != AVIF_RESULT_OK)
-        return failed(codeForAvifResult(result));
     // The container's transforms come in this order: turn (anti-clockwise), then mirror.
-    QTransform turn;
+    Upright upright;
     if (decoded->transformFlags & AVIF_TRANSFORM_IROT)
-        turn.rotate(-90.0 * (decoded->irot.angle & 3));
+        upright.turn.rotate(-90.0 * (decoded->irot.angle & 3));
     const bool mirrored = (decoded->transformFlags & AVIF_TRANSFORM_IMIR) != 0;
+    upright.mirrorLeftRight = mirrored && decoded->imir.mode == 1;
+    upright.mirrorTopBottom = mirrored && decoded->imir.mode == 0;
+    const int width = int(decoded->width), height = int(decoded->height);
+    RowSink sink(QSize(width, height), bound, alpha, upright);
+    if (sink.isNull())
+        return failed(loadresult::OutOfMemory);
+    // The colours are converted a band of rows at a time into a buffer of the band's size, and
+    // its rows go to the sink. Each band is converted with two rows of context above and below
+    // (whole rows of subsampled colour), so that colour smoothed across rows meets the same
+    // neighbours as in one conversion of the whole picture.
+    constexpr int kBandRows = 32, kContext = 2;
+    std::vector<uint8_t> band(size_t(width) * 4 * (kBandRows + 2 * kContext));
+    const std::unique_ptr<avifImage, decltype(&avifImageDestroy)> view(avifImageCreateEmpty(),
+                                                                       &avifImageDestroy);
+    if (!view)
+        return failed(loadresult::OutOfMemory);
+    for (int top = 0; top < height; top += kBandRows) {
+        const int from = std::max(0, top - kContext);
+        const int to = std::min(height, top + kBandRows + kContext);
+        const avifCropRect rect{0, uint32_t(from), uint32_t(width), uint32_t(to - from)};
+        result = avifImageSetViewRect(view.get(), decoded, &rect);
+        if (result != AVIF_RESULT_OK)
+            return failed(codeForAvifResult(result));
+        avifRGBImage rgb;
+        avifRGBImageSetDefaults(&rgb, view.get());
+        rgb.depth = 8;
+        // BGRA bytes are Qt's 32-bit formats on a little-endian machine; without alpha the
+        // library fills it opaque.
+        rgb.format = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? AVIF_RGB_FORMAT_BGRA : AVIF_RGB_FORMAT_ARGB;
+        rgb.alphaPremultiplied = alpha ? AVIF_TRUE : AVIF_FALSE;
+        rgb.pixels = band.data();
+        rgb.rowBytes = uint32_t(width) * 4;
+        result = avifImageYUVToRGB(view.get(), &rgb);
+        if (result != AVIF_RESULT_OK)
+            return failed(codeForAvifResult(result));
+        for (int y = top; y < std::min(height, top + kBandRows); ++y)
+            sink.addRow(
+                reinterpret_cast<const QRgb*>(band.data() + size_t(y - from) * rgb.rowBytes));
+    }
     const QColorSpace colours =
         decoded->icc.size > 0 ? fromIcc(QByteArray(reinterpret_cast<const char*>(decoded->icc.data),
                                                    qsizetype(decoded->icc.size)))
                               : fromPrimaries(decoded->colorPrimaries);
-    return finish(std::move(image), bound, colours, turn, mirrored && decoded->imir.mode == 1,
-                  mirrored && decoded->imir.mode == 0);
+    return sink.finish(colours);
 }
 
 // ---- JPEG XL: libjxl -------------------------------------------------------------------------
+
+/// Puts the pieces of rows that libjxl hands out, in no fixed order and from several threads,
+/// back in order: a row is kept from its first piece until all of it has come, and every row
+/// that is whole and next in turn goes on to the sink and is let go.
+class RowReorder {
+public:
+    RowReorder(RowSink& sink, QImage::Format format)
+        : m_sink(sink), m_format(format), m_rows(size_t(sink.height())),
+          m_arrived(size_t(sink.height()), 0) {}
+
+    static void take(void* opaque, size_t x, size_t y, size_t count, const void* pixels) {
+        static_cast<RowReorder*>(opaque)->put(x, y, count, static_cast<const uchar*>(pixels));
+    }
+
+    /// Whether a piece fell outside the picture or memory for a row could not be had.
+    bool broken() const {
+        const std::lock_guard lock(m_mutex);
+        return m_broken;
+    }
+
+private:
+    void put(size_t x, size_t y, size_t count, const uchar* pixels) {
+        const std::lock_guard lock(m_mutex);
+        const auto width = size_t(m_sink.width());
+        if (m_broken || y >= m_rows.size() || y < size_t(m_next) || x > width ||
+            count > width - x || m_arrived[y] + count > width) {
+            m_broken = true;
+            return;
+        }
+        std::unique_ptr<uchar[]>& row = m_rows[y];
+        if (!row) {
+            row.reset(new (std::nothrow) uchar[width * 4]);
+            if (!row) {
+                m_broken = true;
+                return;
+            }
+        }
+        std::memcpy(row.get() + x * 4, pixels, count * 4);
+        m_arrived[y] += count;
+        while (size_t(m_next) < m_rows.size() && m_arrived[size_t(m_next)] == width) {
+            m_sink.addRow(m_rows[size_t(m_next)].get(), m_format);
+            m_rows[size_t(m_next)].reset();
+            ++m_next;
+        }
+    }
+
+    mutable std::mutex m_mutex;
+    RowSink& m_sink;
+    QImage::Format m_format;
+    std::vector<std::unique_ptr<uchar[]>> m_rows;
+    std::vector<size_t> m_arrived;
+    int m_next = 0;
+    bool m_broken = false;
+};
 
 DecodedPicture decodeJpegXl(const QByteArray& bytes, QSize bound) {
     const std::unique_ptr<JxlDecoder, decltype(&JxlDecoderDestroy)> decoder(
@@ -390,7 +622,8 @@ DecodedPicture decodeJpegXl(const QByteArray& bytes, QSize bound) {
         return failed(loadresult::InvalidFormat);
     JxlDecoderCloseInput(decoder.get());
     const JxlPixelFormat format{4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
-    QImage image;
+    std::optional<RowSink> sink;
+    std::optional<RowReorder> reorder;
     QColorSpace colours;
     bool lossyColours = false;
     for (;;) {
@@ -403,15 +636,17 @@ DecodedPicture decodeJpegXl(const QByteArray& bytes, QSize bound) {
             lossyColours = !info.uses_original_profile;
             if (!declaredSizeFits(info.xsize, info.ysize))
                 return failed(loadresult::OutOfMemory);
+            // The sizes are told before turning; the rows come turned.
             const bool quarter = info.orientation > JXL_ORIENT_ROTATE_180;
-            const QImage::Format qtFormat = info.alpha_bits == 0 ? QImage::Format_RGBX8888
-                                            : info.alpha_premultiplied
-                                                ? QImage::Format_RGBA8888_Premultiplied
-                                                : QImage::Format_RGBA8888;
-            image = QImage(int(quarter ? info.ysize : info.xsize),
-                           int(quarter ? info.xsize : info.ysize), qtFormat);
-            if (image.isNull())
+            const QSize turned(int(quarter ? info.ysize : info.xsize),
+                               int(quarter ? info.xsize : info.ysize));
+            sink.emplace(turned, bound, info.alpha_bits > 0);
+            if (sink->isNull())
                 return failed(loadresult::OutOfMemory);
+            reorder.emplace(*sink, info.alpha_bits == 0 ? QImage::Format_RGBX8888
+                                   : info.alpha_premultiplied
+                                       ? QImage::Format_RGBA8888_Premultiplied
+                                       : QImage::Format_RGBA8888);
             break;
         }
         case JXL_DEC_COLOR_ENCODING: {
@@ -443,21 +678,18 @@ DecodedPicture decodeJpegXl(const QByteArray& bytes, QSize bound) {
                 colours = fromIcc(icc);
             break;
         }
-        case JXL_DEC_NEED_IMAGE_OUT_BUFFER: {
-            size_t needed = 0;
-            if (image.isNull() ||
-                JxlDecoderImageOutBufferSize(decoder.get(), &format, &needed) != JXL_DEC_SUCCESS ||
-                needed != static_cast<size_t>(image.sizeInBytes()) ||
-                JxlDecoderSetImageOutBuffer(decoder.get(), &format, image.bits(), needed) !=
-                    JXL_DEC_SUCCESS)
+        case JXL_DEC_NEED_IMAGE_OUT_BUFFER:
+            // The rows come to the reorder buffer as they are decoded: no buffer for the whole
+            // picture.
+            if (!reorder || JxlDecoderSetImageOutCallback(decoder.get(), &format, &RowReorder::take,
+                                                          &*reorder) != JXL_DEC_SUCCESS)
                 return failed(loadresult::InvalidFormat);
             break;
-        }
         case JXL_DEC_FULL_IMAGE: // the first frame is the picture
         case JXL_DEC_SUCCESS:
-            if (image.isNull())
+            if (!sink || !reorder || reorder->broken())
                 return failed(loadresult::InvalidFormat);
-            return finish(std::move(image), bound, colours);
+            return sink->finish(colours);
         case JXL_DEC_NEED_MORE_INPUT: // the whole file was given: it is cut short
         case JXL_DEC_ERROR:
         default:
