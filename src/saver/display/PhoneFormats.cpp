@@ -8,8 +8,10 @@
 #include <QPointF>
 #include <QThread>
 #include <QTransform>
+#include <algorithm>
 #include <array>
 #include <avif/avif.h>
+#include <cmath>
 #include <cstring>
 #include <jxl/decode.h>
 #include <jxl/encode.h>
@@ -551,16 +553,22 @@ DecodedPicture decodeAvif(const QByteArray& bytes, QSize bound) {
 // ---- JPEG XL: libjxl -------------------------------------------------------------------------
 
 /// Puts the pieces of rows that libjxl hands out, in no fixed order and from several threads,
-/// back in order: a row is kept from its first piece until all of it has come, and every row
-/// that is whole and next in turn goes on to the sink and is let go.
+/// back in order: a row is kept (at 8 bits a channel) from its first piece until all of it has
+/// come, and every row that is whole and next in turn goes on to the sink and is let go.
+/// The pieces come as floats: libjxl 0.7 hands out pieces while it decodes only in that type;
+/// for any other it decodes the whole picture into a buffer of its own first.
 class RowReorder {
 public:
-    RowReorder(RowSink& sink, QImage::Format format)
-        : m_sink(sink), m_format(format), m_rows(size_t(sink.height())),
-          m_arrived(size_t(sink.height()), 0) {}
+    /// `channels`: 3 (RGB) or 4 (RGBA, unpremultiplied unless `premultiplied`).
+    RowReorder(RowSink& sink, int channels, bool premultiplied)
+        : m_sink(sink), m_channels(size_t(channels)),
+          m_format(channels == 3   ? QImage::Format_RGB888
+                   : premultiplied ? QImage::Format_RGBA8888_Premultiplied
+                                   : QImage::Format_RGBA8888),
+          m_rows(size_t(sink.height())), m_arrived(size_t(sink.height()), 0) {}
 
     static void take(void* opaque, size_t x, size_t y, size_t count, const void* pixels) {
-        static_cast<RowReorder*>(opaque)->put(x, y, count, static_cast<const uchar*>(pixels));
+        static_cast<RowReorder*>(opaque)->put(x, y, count, static_cast<const float*>(pixels));
     }
 
     /// Whether a piece fell outside the picture or memory for a row could not be had.
@@ -570,37 +578,40 @@ public:
     }
 
 private:
-    void put(size_t x, size_t y, size_t count, const uchar* pixels) {
+    void put(size_t x, size_t y, size_t count, const float* pixels) {
         const std::lock_guard lock(m_mutex);
         const auto width = size_t(m_sink.width());
-        if (m_broken || y >= m_rows.size() || y < size_t(m_next) || x > width ||
-            count > width - x || m_arrived[y] + count > width) {
+        if (m_broken || y >= m_rows.size() || y < m_next || x > width || count > width - x ||
+            m_arrived[y] + count > width) {
             m_broken = true;
             return;
         }
         std::unique_ptr<uchar[]>& row = m_rows[y];
         if (!row) {
-            row.reset(new (std::nothrow) uchar[width * 4]);
+            row.reset(new (std::nothrow) uchar[width * m_channels]);
             if (!row) {
                 m_broken = true;
                 return;
             }
         }
-        std::memcpy(row.get() + x * 4, pixels, count * 4);
+        uchar* out = row.get() + x * m_channels;
+        for (size_t i = 0; i < count * m_channels; ++i)
+            out[i] = uchar(std::lround(std::clamp(pixels[i], 0.0F, 1.0F) * 255.0F));
         m_arrived[y] += count;
-        while (size_t(m_next) < m_rows.size() && m_arrived[size_t(m_next)] == width) {
-            m_sink.addRow(m_rows[size_t(m_next)].get(), m_format);
-            m_rows[size_t(m_next)].reset();
+        while (m_next < m_rows.size() && m_arrived[m_next] == width) {
+            m_sink.addRow(m_rows[m_next].get(), m_format);
+            m_rows[m_next].reset();
             ++m_next;
         }
     }
 
     mutable std::mutex m_mutex;
     RowSink& m_sink;
+    size_t m_channels;
     QImage::Format m_format;
     std::vector<std::unique_ptr<uchar[]>> m_rows;
     std::vector<size_t> m_arrived;
-    int m_next = 0;
+    size_t m_next = 0;
     bool m_broken = false;
 };
 
@@ -621,7 +632,7 @@ DecodedPicture decodeJpegXl(const QByteArray& bytes, QSize bound) {
                            static_cast<size_t>(bytes.size())) != JXL_DEC_SUCCESS)
         return failed(loadresult::InvalidFormat);
     JxlDecoderCloseInput(decoder.get());
-    const JxlPixelFormat format{4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
+    JxlPixelFormat format{3, JXL_TYPE_FLOAT, JXL_NATIVE_ENDIAN, 0};
     std::optional<RowSink> sink;
     std::optional<RowReorder> reorder;
     QColorSpace colours;
@@ -643,10 +654,8 @@ DecodedPicture decodeJpegXl(const QByteArray& bytes, QSize bound) {
             sink.emplace(turned, bound, info.alpha_bits > 0);
             if (sink->isNull())
                 return failed(loadresult::OutOfMemory);
-            reorder.emplace(*sink, info.alpha_bits == 0 ? QImage::Format_RGBX8888
-                                   : info.alpha_premultiplied
-                                       ? QImage::Format_RGBA8888_Premultiplied
-                                       : QImage::Format_RGBA8888);
+            format.num_channels = info.alpha_bits > 0 ? 4 : 3;
+            reorder.emplace(*sink, int(format.num_channels), info.alpha_premultiplied != 0);
             break;
         }
         case JXL_DEC_COLOR_ENCODING: {
