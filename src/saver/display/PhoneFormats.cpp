@@ -2,6 +2,7 @@
 
 #include "display/AreaShrinker.h"
 #include "display/LoadResult.h"
+#include "display/YCbCr.h"
 
 #include <QColorSpace>
 #include <QHash>
@@ -16,6 +17,7 @@
 #include <jxl/decode.h>
 #include <jxl/encode.h>
 #include <jxl/thread_parallel_runner.h>
+#include <libde265/de265.h>
 #include <libheif/heif.h>
 #include <limits>
 #include <memory>
@@ -404,6 +406,406 @@ DecodedPicture decodeHeifInterleaved(const heif_image_handle* source,
     return picture;
 }
 
+/// The coded streams of a HEIF file's primary picture when it is a plain HEVC picture or a grid
+/// of them: where each tile's NAL units lie in the file (its parameter sets first), how the
+/// tiles are laid out, and the quarters the picture is turned.
+struct HevcGrid {
+    using Nals = std::vector<std::pair<qint64, qint64>>; // offset and length of each NAL unit
+    std::vector<Nals> tiles;                             // row by row
+    int rows = 1;
+    int columns = 1;
+    QSize size;       // of the grid's picture before turning; empty for a single picture
+    int quarters = 0; // anti-clockwise, by its irot
+};
+
+/// The items of a HEIF file's `meta` box that a plain decode needs.
+struct HeifItems {
+    struct Location {
+        int method = 0;
+        int extents = 0;
+        qint64 offset = 0, length = 0;
+    };
+    struct Box {
+        QByteArray type;
+        qint64 contents = 0, end = 0;
+    };
+    quint32 primary = 0;
+    QHash<quint32, QByteArray> types;
+    QHash<quint32, Location> locations;
+    QHash<quint32, std::vector<int>> associated; // property indices, from 1
+    std::vector<Box> properties;
+    std::vector<quint32> tileIds; // what the primary item is derived from ("dimg")
+    qint64 idatBegin = -1, idatEnd = -1;
+};
+
+bool readHeifItems(const QByteArray& bytes, HeifItems& items) {
+    BoxReader file(bytes, 0, bytes.size());
+    QByteArray boxType;
+    qint64 contents = 0, end = 0;
+    qint64 metaBegin = -1, metaEnd = -1;
+    while (file.nextBox(boxType, contents, end))
+        if (boxType == "meta") {
+            metaBegin = contents + 4; // after version and flags
+            metaEnd = end;
+            break;
+        }
+    if (metaBegin < 0)
+        return false;
+    // The primary item's number first: the boxes come in any order.
+    BoxReader find(bytes, metaBegin, metaEnd);
+    while (find.nextBox(boxType, contents, end))
+        if (boxType == "pitm") {
+            BoxReader pitm(bytes, contents, end);
+            const int version = int(pitm.number(1));
+            pitm.skip(3);
+            items.primary = quint32(pitm.number(version == 0 ? 2 : 4));
+            if (!pitm.ok())
+                return false;
+        }
+    BoxReader meta(bytes, metaBegin, metaEnd);
+    while (meta.nextBox(boxType, contents, end)) {
+        if (boxType == "idat") {
+            items.idatBegin = contents;
+            items.idatEnd = end;
+        } else if (boxType == "iinf") {
+            BoxReader iinf(bytes, contents, end);
+            const int version = int(iinf.number(1));
+            iinf.skip(3);
+            iinf.skip(version == 0 ? 2 : 4);
+            qint64 infeBegin = 0, infeEnd = 0;
+            QByteArray infeType;
+            while (iinf.nextBox(infeType, infeBegin, infeEnd)) {
+                BoxReader infe(bytes, infeBegin, infeEnd);
+                const int infeVersion = int(infe.number(1));
+                infe.skip(3);
+                if (infeVersion < 2)
+                    continue;
+                const auto id = quint32(infe.number(infeVersion == 2 ? 2 : 4));
+                infe.skip(2);
+                const QByteArray itemType = infe.type();
+                if (infe.ok())
+                    items.types.insert(id, itemType);
+            }
+        } else if (boxType == "iloc") {
+            BoxReader iloc(bytes, contents, end);
+            const int version = int(iloc.number(1));
+            iloc.skip(3);
+            const int sizes = int(iloc.number(2));
+            const int offsetSize = sizes >> 12, lengthSize = (sizes >> 8) & 15,
+                      baseSize = (sizes >> 4) & 15,
+                      indexSize = version == 1 || version == 2 ? sizes & 15 : 0;
+            const quint64 count = iloc.number(version < 2 ? 2 : 4);
+            for (quint64 i = 0; i < count && iloc.ok(); ++i) {
+                const auto id = quint32(iloc.number(version < 2 ? 2 : 4));
+                HeifItems::Location location;
+                if (version == 1 || version == 2)
+                    location.method = int(iloc.number(2) & 15);
+                iloc.skip(2); // data reference
+                const quint64 base = iloc.number(baseSize);
+                const quint64 extents = iloc.number(2);
+                location.extents = int(std::min<quint64>(extents, 2));
+                for (quint64 e = 0; e < extents && iloc.ok(); ++e) {
+                    iloc.skip(indexSize);
+                    const quint64 offset = iloc.number(offsetSize);
+                    const quint64 length = iloc.number(lengthSize);
+                    if (e == 0 && base + offset < quint64(bytes.size()) &&
+                        length <= quint64(bytes.size())) {
+                        location.offset = qint64(base + offset);
+                        location.length = qint64(length);
+                    }
+                }
+                items.locations.insert(id, location);
+            }
+            if (!iloc.ok())
+                return false;
+        } else if (boxType == "iref") {
+            BoxReader iref(bytes, contents, end);
+            const int version = int(iref.number(1));
+            iref.skip(3);
+            qint64 reference = 0, referenceEnd = 0;
+            QByteArray referenceType;
+            while (iref.nextBox(referenceType, reference, referenceEnd)) {
+                BoxReader from(bytes, reference, referenceEnd);
+                const auto id = quint32(from.number(version == 0 ? 2 : 4));
+                const int count = int(from.number(2));
+                for (int i = 0; i < count && from.ok(); ++i) {
+                    const auto to = quint32(from.number(version == 0 ? 2 : 4));
+                    if (referenceType == "dimg" && id == items.primary && from.ok())
+                        items.tileIds.push_back(to);
+                }
+            }
+        } else if (boxType == "iprp") {
+            BoxReader iprp(bytes, contents, end);
+            qint64 inner = 0, innerEnd = 0;
+            while (iprp.nextBox(boxType, inner, innerEnd)) {
+                if (boxType == "ipco") {
+                    BoxReader ipco(bytes, inner, innerEnd);
+                    qint64 property = 0, propertyEnd = 0;
+                    while (ipco.nextBox(boxType, property, propertyEnd))
+                        items.properties.push_back({boxType, property, propertyEnd});
+                } else if (boxType == "ipma") {
+                    BoxReader ipma(bytes, inner, innerEnd);
+                    const int version = int(ipma.number(1));
+                    const int flags = int(ipma.number(3));
+                    const quint64 count = ipma.number(4);
+                    for (quint64 i = 0; i < count && ipma.ok(); ++i) {
+                        const auto id = quint32(ipma.number(version < 1 ? 2 : 4));
+                        const int links = int(ipma.number(1));
+                        std::vector<int>& indices = items.associated[id];
+                        for (int l = 0; l < links && ipma.ok(); ++l) {
+                            const auto link = int(ipma.number((flags & 1) ? 2 : 1));
+                            indices.push_back(link & ((flags & 1) ? 0x7fff : 0x7f));
+                        }
+                    }
+                    if (!ipma.ok())
+                        return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+/// The NAL units of the HEVC item `id`, when its data lies in one stretch of the file and its
+/// properties are only those honoured here (its coding, size, bit depth, colours, and a turn
+/// when `turnAllowed`, told in `quarters`).
+bool hevcItemNals(const QByteArray& bytes, const HeifItems& items, quint32 id, bool turnAllowed,
+                  HevcGrid::Nals& nals, int& quarters) {
+    const HeifItems::Location location = items.locations.value(id);
+    if (items.types.value(id) != "hvc1" || !items.locations.contains(id) || location.method != 0 ||
+        location.extents != 1 || location.length <= 0)
+        return false;
+    int lengthSize = 0;
+    for (const int index : items.associated.value(id)) {
+        if (index == 0)
+            continue;
+        if (index > int(items.properties.size()))
+            return false;
+        const HeifItems::Box& property = items.properties[size_t(index - 1)];
+        if (property.type == "hvcC") {
+            BoxReader hvcC(bytes, property.contents, property.end);
+            hvcC.skip(21);
+            lengthSize = int(hvcC.number(1) & 3) + 1;
+            const int arrays = int(hvcC.number(1));
+            for (int a = 0; a < arrays && hvcC.ok(); ++a) {
+                hvcC.skip(1);
+                const int units = int(hvcC.number(2));
+                for (int u = 0; u < units && hvcC.ok(); ++u) {
+                    const auto length = qint64(hvcC.number(2));
+                    const qint64 at = hvcC.at();
+                    hvcC.skip(length);
+                    nals.emplace_back(at, length);
+                }
+            }
+            if (!hvcC.ok())
+                return false;
+        } else if (property.type == "irot" && turnAllowed) {
+            BoxReader irot(bytes, property.contents, property.end);
+            quarters = int(irot.number(1) & 3);
+            if (!irot.ok())
+                return false;
+        } else if (property.type != "ispe" && property.type != "pixi" && property.type != "colr") {
+            return false;
+        }
+    }
+    if (lengthSize == 0 || nals.empty())
+        return false;
+    BoxReader data(bytes, location.offset, location.offset + location.length);
+    while (data.ok() && data.left() > 0) {
+        const auto length = qint64(data.number(lengthSize));
+        const qint64 at = data.at();
+        data.skip(length);
+        nals.emplace_back(at, length);
+    }
+    return data.ok();
+}
+
+/// The primary picture of the HEIF file `bytes` when it is a plain HEVC picture or a grid of
+/// them that is decoded here; false for anything else (overlays, mirroring, cropping, alpha,
+/// ...), which then goes through libheif's own decode.
+bool findHevcGrid(const QByteArray& bytes, HevcGrid& grid) {
+    HeifItems items;
+    if (!readHeifItems(bytes, items))
+        return false;
+    const QByteArray type = items.types.value(items.primary);
+    if (type == "hvc1") {
+        grid.tiles.resize(1);
+        return hevcItemNals(bytes, items, items.primary, true, grid.tiles[0], grid.quarters);
+    }
+    if (type != "grid" || !items.locations.contains(items.primary))
+        return false;
+    // The grid's own properties: its size, depth, colours and a turn, nothing else.
+    for (const int index : items.associated.value(items.primary)) {
+        if (index == 0)
+            continue;
+        if (index > int(items.properties.size()))
+            return false;
+        const HeifItems::Box& property = items.properties[size_t(index - 1)];
+        if (property.type == "irot") {
+            BoxReader irot(bytes, property.contents, property.end);
+            grid.quarters = int(irot.number(1) & 3);
+        } else if (property.type != "ispe" && property.type != "pixi" && property.type != "colr") {
+            return false;
+        }
+    }
+    const HeifItems::Location location = items.locations.value(items.primary);
+    qint64 begin = location.offset;
+    if (location.method == 1 && items.idatBegin >= 0)
+        begin = items.idatBegin + location.offset;
+    else if (location.method != 0)
+        return false;
+    BoxReader descriptor(bytes, begin, begin + location.length);
+    descriptor.skip(1); // version
+    const int fieldSize = (descriptor.number(1) & 1) ? 4 : 2;
+    grid.rows = int(descriptor.number(1)) + 1;
+    grid.columns = int(descriptor.number(1)) + 1;
+    const auto width = qint64(descriptor.number(fieldSize));
+    const auto height = qint64(descriptor.number(fieldSize));
+    if (!descriptor.ok() || !declaredSizeFits(width, height) ||
+        items.tileIds.size() != size_t(grid.rows) * size_t(grid.columns))
+        return false;
+    grid.size = QSize(int(width), int(height));
+    grid.tiles.resize(items.tileIds.size());
+    int unused = 0;
+    for (size_t i = 0; i < items.tileIds.size(); ++i)
+        if (!hevcItemNals(bytes, items, items.tileIds[i], false, grid.tiles[i], unused))
+            return false;
+    return true;
+}
+
+/// One HEVC picture decoded by libde265, which keeps its planes.
+struct HevcPicture {
+    std::unique_ptr<de265_decoder_context, decltype(&de265_free_decoder)> decoder{
+        nullptr, &de265_free_decoder};
+    const de265_image* image = nullptr;
+    YCbCrPlanes planes;
+    QSize size;
+};
+
+/// Decodes the NAL units `nals` of `bytes`: Ok, an error, or kOtherForm for a picture that is
+/// not 8-bit colour.
+qint16 decodeHevcPicture(const QByteArray& bytes, const HevcGrid::Nals& nals,
+                         HevcPicture& picture) {
+    // Decoded in this thread: phones' pictures seldom allow decoding in parallel, and worker
+    // threads only add their own buffers.
+    picture.decoder.reset(de265_new_decoder());
+    if (!picture.decoder)
+        return loadresult::OutOfMemory;
+    de265_decoder_context* decoder = picture.decoder.get();
+    for (const auto& [at, length] : nals)
+        if (length > INT_MAX ||
+            !de265_isOK(de265_push_NAL(decoder, bytes.constData() + at, int(length), 0, nullptr)))
+            return loadresult::InvalidFormat;
+    if (!de265_isOK(de265_flush_data(decoder)))
+        return loadresult::InvalidFormat;
+    int more = 1;
+    while (more && !picture.image) {
+        const de265_error error = de265_decode(decoder, &more);
+        if (!de265_isOK(error) && error != DE265_ERROR_IMAGE_BUFFER_FULL &&
+            error != DE265_ERROR_WAITING_FOR_INPUT_DATA)
+            return loadresult::InvalidFormat;
+        picture.image = de265_get_next_picture(decoder);
+    }
+    const de265_image* image = picture.image;
+    if (!image)
+        return loadresult::InvalidFormat;
+    const de265_chroma chroma = de265_get_chroma_format(image);
+    if (chroma == de265_chroma_mono || de265_get_bits_per_pixel(image, 0) != 8 ||
+        de265_get_bits_per_pixel(image, 1) != 8 || de265_get_bits_per_pixel(image, 2) != 8)
+        return kOtherForm;
+    YCbCrPlanes& planes = picture.planes;
+    picture.size = QSize(de265_get_image_width(image, 0), de265_get_image_height(image, 0));
+    planes.y = de265_get_image_plane(image, 0, &planes.yStride);
+    int crStride = 0;
+    planes.cb = de265_get_image_plane(image, 1, &planes.cStride);
+    planes.cr = de265_get_image_plane(image, 2, &crStride);
+    planes.shiftX = chroma == de265_chroma_444 ? 0 : 1;
+    planes.shiftY = chroma == de265_chroma_420 ? 1 : 0;
+    const QSize colourSize(de265_get_image_width(image, 1), de265_get_image_height(image, 1));
+    const QSize expected((picture.size.width() + (1 << planes.shiftX) - 1) >> planes.shiftX,
+                         (picture.size.height() + (1 << planes.shiftY) - 1) >> planes.shiftY);
+    if (picture.size.isEmpty() || !planes.y || !planes.cb || !planes.cr ||
+        crStride != planes.cStride || colourSize != expected)
+        return kOtherForm;
+    return loadresult::Ok;
+}
+
+/// Decodes the HEVC picture or grid `grid` of `bytes` with libde265 and converts the YCbCr
+/// planes that the decoder keeps to RGB a band of rows at a time into the sink: the picture is
+/// never held as RGB at its own size, and of a grid only one row of tiles is held at a time.
+/// kOtherForm for what this does not read (not 8 bits, grey, a matrix other than the plain
+/// ones, tiles that do not fit the grid).
+DecodedPicture decodeHevc(const QByteArray& bytes, const HevcGrid& grid,
+                          const heif_image_handle* handle, QSize bound,
+                          const QColorSpace& colours) {
+    std::vector<HevcPicture> row(size_t(grid.columns));
+    std::optional<RowSink> sink;
+    std::optional<YCbCrMatrix> matrix;
+    std::vector<QRgb> band;
+    QSize tile, size;
+    constexpr int kBandRows = 16;
+    for (int gridRow = 0; gridRow < grid.rows; ++gridRow) {
+        for (int column = 0; column < grid.columns; ++column) {
+            HevcPicture& picture = row[size_t(column)];
+            picture = HevcPicture();
+            const qint16 code = decodeHevcPicture(
+                bytes, grid.tiles[size_t(gridRow * grid.columns + column)], picture);
+            if (code != loadresult::Ok)
+                return failed(code);
+            if (!matrix) {
+                // The container's colour description counts; without one, the stream's.
+                tile = picture.size;
+                size = grid.size.isEmpty() ? tile : grid.size;
+                int matrixCode = de265_get_image_matrix_coefficients(picture.image);
+                bool fullRange = de265_get_image_full_range_flag(picture.image) != 0;
+                heif_color_profile_nclx* nclx = nullptr;
+                if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code == heif_error_Ok &&
+                    nclx) {
+                    matrixCode = int(nclx->matrix_coefficients);
+                    fullRange = nclx->full_range_flag != 0;
+                    heif_nclx_color_profile_free(nclx);
+                }
+                YCbCrMatrix found;
+                const QSize declared(heif_image_handle_get_width(handle),
+                                     heif_image_handle_get_height(handle));
+                // The tiles cover the grid, the last ones cut at its edges.
+                const bool covers = qint64(tile.width()) * grid.columns >= size.width() &&
+                                    qint64(tile.width()) * (grid.columns - 1) < size.width() &&
+                                    qint64(tile.height()) * grid.rows >= size.height() &&
+                                    qint64(tile.height()) * (grid.rows - 1) < size.height();
+                if (!YCbCrMatrix::fromCode(matrixCode, fullRange, found) || !covers ||
+                    size != ((grid.quarters & 1) != 0 ? declared.transposed() : declared))
+                    return failed(kOtherForm);
+                matrix = found;
+                Upright upright;
+                upright.turn.rotate(-90.0 * grid.quarters);
+                sink.emplace(size, bound, false, upright);
+                if (sink->isNull())
+                    return failed(loadresult::OutOfMemory);
+                band.resize(size_t(size.width()) * kBandRows);
+            }
+            if (picture.size != tile)
+                return failed(kOtherForm);
+        }
+        const int rowTop = gridRow * tile.height();
+        const int rowHeight = std::min(tile.height(), size.height() - rowTop);
+        for (int top = 0; top < rowHeight; top += kBandRows) {
+            const int rows = std::min(kBandRows, rowHeight - top);
+            for (int column = 0; column < grid.columns; ++column) {
+                const int left = column * tile.width();
+                yCbCrRowsToRgb(row[size_t(column)].planes, *matrix,
+                               std::min(tile.width(), size.width() - left), top, rows,
+                               band.data() + left, size.width());
+            }
+            for (int line = 0; line < rows; ++line)
+                sink->addRow(band.data() + size_t(line) * size_t(size.width()));
+        }
+    }
+    if (!sink)
+        return failed(loadresult::InvalidFormat);
+    return sink->finish(colours);
+}
+
 DecodedPicture decodeHeif(const QByteArray& bytes, QSize bound) {
     static const bool initialised = [] {
         return heif_init(nullptr).code == heif_error_Ok;
@@ -446,7 +848,14 @@ DecodedPicture decodeHeif(const QByteArray& bytes, QSize bound) {
     const QColorSpace colours =
         heifColours(source).isValid() ? heifColours(source) : heifColours(handle.get());
     const bool premultiplied = heif_image_handle_is_premultiplied_alpha(source) != 0;
-    DecodedPicture picture = decodeHeifPlanes(source, options.get(), bound, premultiplied, colours);
+    // A plain picture or grid (no thumbnail, no alpha) is decoded straight from its HEVC
+    // streams; the rest through libheif.
+    DecodedPicture picture = failed(kOtherForm);
+    HevcGrid grid;
+    if (!thumbnail && !alpha && findHevcGrid(bytes, grid))
+        picture = decodeHevc(bytes, grid, handle.get(), bound, colours);
+    if (picture.loadResult == kOtherForm)
+        picture = decodeHeifPlanes(source, options.get(), bound, premultiplied, colours);
     if (picture.loadResult == kOtherForm)
         picture =
             decodeHeifInterleaved(source, options.get(), bound, alpha, premultiplied, colours);

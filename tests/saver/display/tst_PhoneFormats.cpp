@@ -331,6 +331,12 @@ private Q_SLOTS:
         QTest::newRow("heic 4:2:0") << "heic" << QStringList() << false << "";
         QTest::newRow("heic 4:2:2") << "heic" << QStringList{"-p", "chroma=422"} << false << "";
         QTest::newRow("heic 4:4:4") << "heic" << QStringList{"-p", "chroma=444"} << false << "";
+        QTest::newRow("heic BT.709 video range")
+            << "heic" << QStringList{"--matrix_coefficients", "1", "--full_range_flag", "0"}
+            << false << "";
+        QTest::newRow("heic BT.2020 4:4:4")
+            << "heic" << QStringList{"--matrix_coefficients", "9", "-p", "chroma=444"} << false
+            << "";
         QTest::newRow("heic alpha") << "heic" << QStringList() << true << "";
         QTest::newRow("heic irot") << "heic" << QStringList() << false << "irot";
         QTest::newRow("avif 4:2:0") << "avif" << QStringList{"-y", "420"} << false << "";
@@ -392,9 +398,17 @@ private Q_SLOTS:
         const QImage expected = shrinkByArea(whole, shown.image.size());
         QVERIFY(!expected.isNull());
         const Difference apart = difference(shown.image, expected);
-        QVERIFY2(
-            apart.mean < 1.0 && apart.largest <= 8,
-            qPrintable(QStringLiteral("mean %1, largest %2").arg(apart.mean).arg(apart.largest)));
+        QVERIFY2(apart.mean < 1.0 && apart.largest <= 8,
+                 qPrintable(QStringLiteral("mean %1, largest %2").arg(apart.mean).arg(apart.largest)));
+
+        // Shown at its own size, pixel for pixel: the colours as the format's own conversion
+        // gives them.
+        const DecodedPicture own = decodePicture(file, QSize());
+        QCOMPARE(own.loadResult, loadresult::Ok);
+        QCOMPARE(own.image.size(), upright);
+        const Difference pixels = difference(own.image, whole);
+        QVERIFY2(pixels.mean < 1.0 && pixels.largest <= 8,
+                 qPrintable(QStringLiteral("mean %1, largest %2").arg(pixels.mean).arg(pixels.largest)));
     }
 
     void alphaComesPremultiplied_data() {
