@@ -509,7 +509,7 @@ bool readHeifItems(const QByteArray& bytes, HeifItems& items) {
                     const quint64 offset = iloc.number(offsetSize);
                     const quint64 length = iloc.number(lengthSize);
                     if (e == 0 && base + offset < quint64(bytes.size()) &&
-                        length <= quint64(bytes.size())) {
+                        length <= quint64(bytes.size()) - (base + offset)) {
                         location.offset = qint64(base + offset);
                         location.length = qint64(length);
                     }
