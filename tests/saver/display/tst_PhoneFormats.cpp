@@ -398,8 +398,9 @@ private Q_SLOTS:
         const QImage expected = shrinkByArea(whole, shown.image.size());
         QVERIFY(!expected.isNull());
         const Difference apart = difference(shown.image, expected);
-        QVERIFY2(apart.mean < 1.0 && apart.largest <= 8,
-                 qPrintable(QStringLiteral("mean %1, largest %2").arg(apart.mean).arg(apart.largest)));
+        QVERIFY2(
+            apart.mean < 1.0 && apart.largest <= 8,
+            qPrintable(QStringLiteral("mean %1, largest %2").arg(apart.mean).arg(apart.largest)));
 
         // Shown at its own size, pixel for pixel: the colours as the format's own conversion
         // gives them.
@@ -407,8 +408,9 @@ private Q_SLOTS:
         QCOMPARE(own.loadResult, loadresult::Ok);
         QCOMPARE(own.image.size(), upright);
         const Difference pixels = difference(own.image, whole);
-        QVERIFY2(pixels.mean < 1.0 && pixels.largest <= 8,
-                 qPrintable(QStringLiteral("mean %1, largest %2").arg(pixels.mean).arg(pixels.largest)));
+        QVERIFY2(
+            pixels.mean < 1.0 && pixels.largest <= 8,
+            qPrintable(QStringLiteral("mean %1, largest %2").arg(pixels.mean).arg(pixels.largest)));
     }
 
     void alphaComesPremultiplied_data() {
