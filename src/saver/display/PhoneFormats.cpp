@@ -2,21 +2,29 @@
 
 #include "display/AreaShrinker.h"
 #include "display/LoadResult.h"
+#include "display/YCbCr.h"
 
 #include <QColorSpace>
 #include <QHash>
 #include <QPointF>
 #include <QThread>
 #include <QTransform>
+#include <algorithm>
 #include <array>
 #include <avif/avif.h>
+#include <cmath>
 #include <cstring>
 #include <jxl/decode.h>
 #include <jxl/encode.h>
 #include <jxl/thread_parallel_runner.h>
+#include <libde265/de265.h>
 #include <libheif/heif.h>
+#include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <optional>
+#include <vector>
 
 namespace vantrel {
 namespace {
@@ -58,28 +66,38 @@ QColorSpace fromPrimaries(int primaries) {
     }
 }
 
-/// Scales the decoded picture (its pixels still in the file's stored sense, turned by
-/// `turn` afterwards) smoothly to fit `bound`, turns it, and brings it to the view's formats.
-DecodedPicture finish(QImage image, QSize bound, const QColorSpace& colours = {},
-                      const QTransform& turn = {}, bool mirrorLeftRight = false,
-                      bool mirrorTopBottom = false) {
+/// How a picture's stored pixels are brought upright after they are shrunk: turned (a multiple
+/// of a quarter), then mirrored.
+struct Upright {
+    QTransform turn;
+    bool mirrorLeftRight = false;
+    bool mirrorTopBottom = false;
+
+    QImageIOHandler::Transformations orientation() const {
+        return turn.m11() == 0 ? QImageIOHandler::TransformationRotate90
+                               : QImageIOHandler::TransformationNone;
+    }
+};
+
+/// The size, in the stored sense, that a picture of `stored` pixels is shrunk to so that it
+/// fits `bound` once upright; `stored` itself when it fits already.
+QSize shrunkSize(QSize stored, const Upright& upright, QSize bound) {
+    return decodeSizeFor(stored, upright.orientation(), bound);
+}
+
+/// Turns the picture `image` (already shrunk from `stored` pixels, or `stored` itself) upright
+/// and brings it to the view's formats and to sRGB.
+DecodedPicture finishShrunk(QImage image, QSize stored, const QColorSpace& colours,
+                            const Upright& upright) {
     if (image.isNull())
         return failed(loadresult::OutOfMemory);
-    const QSize stored = image.size();
-    const bool quarter = turn.m11() == 0;
-    const QImageIOHandler::Transformations orientation =
-        quarter ? QImageIOHandler::TransformationRotate90 : QImageIOHandler::TransformationNone;
-    const QSize wanted = decodeSizeFor(stored, orientation, bound);
     DecodedPicture picture;
-    picture.fullSize = uprightSize(stored, orientation);
-    picture.reduced = wanted != stored;
-    // Averaged down a row at a time: no converted copy of the whole picture on the way.
-    if (picture.reduced)
-        image = shrinkByArea(image, wanted);
-    if (!turn.isIdentity())
-        image = image.transformed(turn);
-    if (mirrorLeftRight || mirrorTopBottom)
-        image.mirror(mirrorLeftRight, mirrorTopBottom);
+    picture.fullSize = uprightSize(stored, upright.orientation());
+    picture.reduced = image.size() != stored;
+    if (!upright.turn.isIdentity())
+        image = image.transformed(upright.turn);
+    if (upright.mirrorLeftRight || upright.mirrorTopBottom)
+        image.mirror(upright.mirrorLeftRight, upright.mirrorTopBottom);
     const QImage::Format format =
         image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
     if (image.format() != format)
@@ -94,6 +112,48 @@ DecodedPicture finish(QImage image, QSize bound, const QColorSpace& colours = {}
     picture.image = std::move(image);
     return picture;
 }
+
+/// Scales the whole decoded picture (its pixels still in the file's stored sense) smoothly to
+/// fit `bound`, then finishes it as finishShrunk() does.
+DecodedPicture finish(QImage image, QSize bound, const QColorSpace& colours = {},
+                      const Upright& upright = {}) {
+    if (image.isNull())
+        return failed(loadresult::OutOfMemory);
+    const QSize stored = image.size();
+    const QSize wanted = shrunkSize(stored, upright, bound);
+    // Averaged down a row at a time: no converted copy of the whole picture on the way.
+    if (wanted != stored)
+        image = shrinkByArea(image, wanted);
+    return finishShrunk(std::move(image), stored, colours, upright);
+}
+
+/// The rows of a picture being decoded, taken top to bottom in the stored sense and averaged
+/// down to the size shown as they come (kept as they are when it is shown at its own size), so
+/// that the picture never exists at its own size in our memory.
+class RowSink {
+public:
+    RowSink(QSize stored, QSize bound, bool alpha, const Upright& upright = {})
+        : m_shrinker(stored, shrunkSize(stored, upright, bound), alpha), m_upright(upright) {}
+
+    bool isNull() const { return m_shrinker.isNull(); }
+    int width() const { return m_shrinker.sourceSize().width(); }
+    int height() const { return m_shrinker.sourceSize().height(); }
+    bool complete() const { return m_shrinker.complete(); }
+
+    void addRow(const QRgb* premultiplied) { m_shrinker.addRow(premultiplied); }
+    void addRow(const uchar* pixels, QImage::Format format) { m_shrinker.addRow(pixels, format); }
+
+    /// The picture once every row has come; an invalid file's error when rows are missing.
+    DecodedPicture finish(const QColorSpace& colours) const {
+        if (!m_shrinker.complete())
+            return failed(loadresult::InvalidFormat);
+        return finishShrunk(m_shrinker.result(), m_shrinker.sourceSize(), colours, m_upright);
+    }
+
+private:
+    AreaShrinker m_shrinker;
+    Upright m_upright;
+};
 
 // ---- HEIF: libheif (with libde265 for HEVC) --------------------------------------------------
 
@@ -226,6 +286,526 @@ private:
     bool m_ok = true;
 };
 
+using HeifImage = std::unique_ptr<heif_image, decltype(&heif_image_release)>;
+
+/// Told by decodeHeifPlanes() when the library gives the pixels in a form it does not read.
+constexpr qint16 kOtherForm = std::numeric_limits<qint16>::min();
+
+/// One plane of a decoded HEIF picture, read a row at a time as 8-bit values.
+class HeifPlane {
+public:
+    /// The plane `channel` of `image`, when it has `size` and 8 to 16 bits a value.
+    HeifPlane(const heif_image* image, heif_channel channel, QSize size) {
+        if (!heif_image_has_channel(image, channel) ||
+            heif_image_get_width(image, channel) != size.width() ||
+            heif_image_get_height(image, channel) != size.height())
+            return;
+        const int bits = heif_image_get_bits_per_pixel_range(image, channel);
+        const int stored = heif_image_get_bits_per_pixel(image, channel);
+        if (bits < 8 || bits > 16 || stored != (bits > 8 ? 16 : 8))
+            return;
+        m_data = heif_image_get_plane_readonly(image, channel, &m_stride);
+        m_shift = bits - 8;
+    }
+
+    bool isNull() const { return m_data == nullptr; }
+
+    /// The value at (`x`, `y`), its deeper bits cut off as the library's own conversion to
+    /// 8 bits does.
+    int at(int x, int y) const {
+        const uint8_t* row = m_data + qsizetype(y) * m_stride;
+        if (m_shift == 0)
+            return row[x];
+        uint16_t value;
+        std::memcpy(&value, row + qsizetype(x) * 2, 2);
+        return std::min(255, value >> m_shift);
+    }
+
+private:
+    const uint8_t* m_data = nullptr;
+    int m_stride = 0;
+    int m_shift = 0;
+};
+
+/// Decodes `source` in the form the library makes before it interleaves: planes of red, green
+/// and blue (libheif turns the coded YCbCr into these in every case) or of grey, each with an
+/// optional alpha plane, which are interleaved a row at a time into the sink. kOtherForm when
+/// the pixels come in another form.
+DecodedPicture decodeHeifPlanes(const heif_image_handle* source,
+                                const heif_decoding_options* options, QSize bound,
+                                bool premultiplied, const QColorSpace& colours) {
+    heif_image* raw = nullptr;
+    const heif_error error =
+        heif_decode_image(source, &raw, heif_colorspace_undefined, heif_chroma_undefined, options);
+    if (error.code != heif_error_Ok || !raw)
+        return failed(codeForHeifError(error));
+    HeifImage decoded(raw, &heif_image_release);
+    const heif_colorspace space = heif_image_get_colorspace(raw);
+    const heif_chroma chroma = heif_image_get_chroma_format(raw);
+    const bool rgb = space == heif_colorspace_RGB && chroma == heif_chroma_444;
+    const bool grey = space == heif_colorspace_monochrome && chroma == heif_chroma_monochrome;
+    if (!rgb && !grey)
+        return failed(kOtherForm);
+    const heif_channel first = rgb ? heif_channel_R : heif_channel_Y;
+    const QSize size(heif_image_get_width(raw, first), heif_image_get_height(raw, first));
+    if (size.isEmpty())
+        return failed(loadresult::InvalidFormat);
+    const HeifPlane red(raw, first, size);
+    const HeifPlane green(raw, rgb ? heif_channel_G : first, size);
+    const HeifPlane blue(raw, rgb ? heif_channel_B : first, size);
+    const bool alpha = heif_image_has_channel(raw, heif_channel_Alpha) != 0;
+    const HeifPlane opacity(raw, heif_channel_Alpha, size);
+    if (red.isNull() || green.isNull() || blue.isNull() || (alpha && opacity.isNull()))
+        return failed(kOtherForm);
+    RowSink sink(size, bound, alpha);
+    std::vector<QRgb> row(size_t(size.width()));
+    if (sink.isNull())
+        return failed(loadresult::OutOfMemory);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const int a = alpha ? opacity.at(x, y) : 255;
+            if (premultiplied || !alpha) // a colour may not exceed its alpha when premultiplied
+                row[size_t(x)] = qRgba(std::min(red.at(x, y), a), std::min(green.at(x, y), a),
+                                       std::min(blue.at(x, y), a), a);
+            else
+                row[size_t(x)] =
+                    qPremultiply(qRgba(red.at(x, y), green.at(x, y), blue.at(x, y), a));
+        }
+        sink.addRow(row.data());
+    }
+    return sink.finish(colours);
+}
+
+/// Decodes `source` through the library's own conversion to interleaved 8-bit RGB(A), for the
+/// forms that decodeHeifPlanes() does not read: a copy of the whole picture at its own size.
+DecodedPicture decodeHeifInterleaved(const heif_image_handle* source,
+                                     const heif_decoding_options* options, QSize bound, bool alpha,
+                                     bool premultiplied, const QColorSpace& colours) {
+    heif_image* raw = nullptr;
+    const heif_error error = heif_decode_image(
+        source, &raw, heif_colorspace_RGB,
+        alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options);
+    if (error.code != heif_error_Ok || !raw)
+        return failed(codeForHeifError(error));
+    const HeifImage decoded(raw, &heif_image_release);
+    int stride = 0;
+    const uint8_t* pixels = heif_image_get_plane_readonly(raw, heif_channel_interleaved, &stride);
+    const int width = heif_image_get_width(raw, heif_channel_interleaved);
+    const int height = heif_image_get_height(raw, heif_channel_interleaved);
+    if (!pixels || width <= 0 || height <= 0 ||
+        heif_image_get_bits_per_pixel_range(raw, heif_channel_interleaved) != 8)
+        return failed(loadresult::InvalidFormat);
+    const QImage::Format format = !alpha          ? QImage::Format_RGB888
+                                  : premultiplied ? QImage::Format_RGBA8888_Premultiplied
+                                                  : QImage::Format_RGBA8888;
+    // The library's pixels, borrowed while `decoded` lives: finish() always makes its own copy.
+    const QImage borrowed(pixels, width, height, stride, format);
+    DecodedPicture picture = finish(borrowed, bound, colours);
+    if (picture.image.constBits() == borrowed.constBits())
+        picture.image = picture.image.copy();
+    return picture;
+}
+
+/// The coded streams of a HEIF file's primary picture when it is a plain HEVC picture or a grid
+/// of them: where each tile's NAL units lie in the file (its parameter sets first), how the
+/// tiles are laid out, and the quarters the picture is turned.
+struct HevcGrid {
+    using Nals = std::vector<std::pair<qint64, qint64>>; // offset and length of each NAL unit
+    std::vector<Nals> tiles;                             // row by row
+    int rows = 1;
+    int columns = 1;
+    QSize size;       // of the grid's picture before turning; empty for a single picture
+    int quarters = 0; // anti-clockwise, by its irot
+};
+
+/// The items of a HEIF file's `meta` box that a plain decode needs.
+struct HeifItems {
+    struct Location {
+        int method = 0;
+        int extents = 0;
+        qint64 offset = 0, length = 0;
+    };
+    struct Box {
+        QByteArray type;
+        qint64 contents = 0, end = 0;
+    };
+    quint32 primary = 0;
+    QHash<quint32, QByteArray> types;
+    QHash<quint32, Location> locations;
+    QHash<quint32, std::vector<int>> associated; // property indices, from 1
+    std::vector<Box> properties;
+    std::vector<quint32> tileIds; // what the primary item is derived from ("dimg")
+    qint64 idatBegin = -1, idatEnd = -1;
+};
+
+bool readHeifItems(const QByteArray& bytes, HeifItems& items) {
+    BoxReader file(bytes, 0, bytes.size());
+    QByteArray boxType;
+    qint64 contents = 0, end = 0;
+    qint64 metaBegin = -1, metaEnd = -1;
+    while (file.nextBox(boxType, contents, end))
+        if (boxType == "meta") {
+            metaBegin = contents + 4; // after version and flags
+            metaEnd = end;
+            break;
+        }
+    if (metaBegin < 0)
+        return false;
+    // The primary item's number first: the boxes come in any order.
+    BoxReader find(bytes, metaBegin, metaEnd);
+    while (find.nextBox(boxType, contents, end))
+        if (boxType == "pitm") {
+            BoxReader pitm(bytes, contents, end);
+            const int version = int(pitm.number(1));
+            pitm.skip(3);
+            items.primary = quint32(pitm.number(version == 0 ? 2 : 4));
+            if (!pitm.ok())
+                return false;
+        }
+    BoxReader meta(bytes, metaBegin, metaEnd);
+    while (meta.nextBox(boxType, contents, end)) {
+        if (boxType == "idat") {
+            items.idatBegin = contents;
+            items.idatEnd = end;
+        } else if (boxType == "iinf") {
+            BoxReader iinf(bytes, contents, end);
+            const int version = int(iinf.number(1));
+            iinf.skip(3);
+            iinf.skip(version == 0 ? 2 : 4);
+            qint64 infeBegin = 0, infeEnd = 0;
+            QByteArray infeType;
+            while (iinf.nextBox(infeType, infeBegin, infeEnd)) {
+                BoxReader infe(bytes, infeBegin, infeEnd);
+                const int infeVersion = int(infe.number(1));
+                infe.skip(3);
+                if (infeVersion < 2)
+                    continue;
+                const auto id = quint32(infe.number(infeVersion == 2 ? 2 : 4));
+                infe.skip(2);
+                const QByteArray itemType = infe.type();
+                if (infe.ok())
+                    items.types.insert(id, itemType);
+            }
+        } else if (boxType == "iloc") {
+            BoxReader iloc(bytes, contents, end);
+            const int version = int(iloc.number(1));
+            iloc.skip(3);
+            const int sizes = int(iloc.number(2));
+            const int offsetSize = sizes >> 12, lengthSize = (sizes >> 8) & 15,
+                      baseSize = (sizes >> 4) & 15,
+                      indexSize = version == 1 || version == 2 ? sizes & 15 : 0;
+            const quint64 count = iloc.number(version < 2 ? 2 : 4);
+            for (quint64 i = 0; i < count && iloc.ok(); ++i) {
+                const auto id = quint32(iloc.number(version < 2 ? 2 : 4));
+                HeifItems::Location location;
+                if (version == 1 || version == 2)
+                    location.method = int(iloc.number(2) & 15);
+                iloc.skip(2); // data reference
+                const quint64 base = iloc.number(baseSize);
+                const quint64 extents = iloc.number(2);
+                location.extents = int(std::min<quint64>(extents, 2));
+                for (quint64 e = 0; e < extents && iloc.ok(); ++e) {
+                    iloc.skip(indexSize);
+                    const quint64 offset = iloc.number(offsetSize);
+                    const quint64 length = iloc.number(lengthSize);
+                    if (e == 0 && base + offset < quint64(bytes.size()) &&
+                        length <= quint64(bytes.size()) - (base + offset)) {
+                        location.offset = qint64(base + offset);
+                        location.length = qint64(length);
+                    }
+                }
+                items.locations.insert(id, location);
+            }
+            if (!iloc.ok())
+                return false;
+        } else if (boxType == "iref") {
+            BoxReader iref(bytes, contents, end);
+            const int version = int(iref.number(1));
+            iref.skip(3);
+            qint64 reference = 0, referenceEnd = 0;
+            QByteArray referenceType;
+            while (iref.nextBox(referenceType, reference, referenceEnd)) {
+                BoxReader from(bytes, reference, referenceEnd);
+                const auto id = quint32(from.number(version == 0 ? 2 : 4));
+                const int count = int(from.number(2));
+                for (int i = 0; i < count && from.ok(); ++i) {
+                    const auto to = quint32(from.number(version == 0 ? 2 : 4));
+                    if (referenceType == "dimg" && id == items.primary && from.ok())
+                        items.tileIds.push_back(to);
+                }
+            }
+        } else if (boxType == "iprp") {
+            BoxReader iprp(bytes, contents, end);
+            qint64 inner = 0, innerEnd = 0;
+            while (iprp.nextBox(boxType, inner, innerEnd)) {
+                if (boxType == "ipco") {
+                    BoxReader ipco(bytes, inner, innerEnd);
+                    qint64 property = 0, propertyEnd = 0;
+                    while (ipco.nextBox(boxType, property, propertyEnd))
+                        items.properties.push_back({boxType, property, propertyEnd});
+                } else if (boxType == "ipma") {
+                    BoxReader ipma(bytes, inner, innerEnd);
+                    const int version = int(ipma.number(1));
+                    const int flags = int(ipma.number(3));
+                    const quint64 count = ipma.number(4);
+                    for (quint64 i = 0; i < count && ipma.ok(); ++i) {
+                        const auto id = quint32(ipma.number(version < 1 ? 2 : 4));
+                        const int links = int(ipma.number(1));
+                        std::vector<int>& indices = items.associated[id];
+                        for (int l = 0; l < links && ipma.ok(); ++l) {
+                            const auto link = int(ipma.number((flags & 1) ? 2 : 1));
+                            indices.push_back(link & ((flags & 1) ? 0x7fff : 0x7f));
+                        }
+                    }
+                    if (!ipma.ok())
+                        return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+/// The NAL units of the HEVC item `id`, when its data lies in one stretch of the file and its
+/// properties are only those honoured here (its coding, size, bit depth, colours, and a turn
+/// when `turnAllowed`, told in `quarters`).
+bool hevcItemNals(const QByteArray& bytes, const HeifItems& items, quint32 id, bool turnAllowed,
+                  HevcGrid::Nals& nals, int& quarters) {
+    const HeifItems::Location location = items.locations.value(id);
+    if (items.types.value(id) != "hvc1" || !items.locations.contains(id) || location.method != 0 ||
+        location.extents != 1 || location.length <= 0)
+        return false;
+    int lengthSize = 0;
+    for (const int index : items.associated.value(id)) {
+        if (index == 0)
+            continue;
+        if (index > int(items.properties.size()))
+            return false;
+        const HeifItems::Box& property = items.properties[size_t(index - 1)];
+        if (property.type == "hvcC") {
+            BoxReader hvcC(bytes, property.contents, property.end);
+            hvcC.skip(21);
+            lengthSize = int(hvcC.number(1) & 3) + 1;
+            const int arrays = int(hvcC.number(1));
+            for (int a = 0; a < arrays && hvcC.ok(); ++a) {
+                hvcC.skip(1);
+                const int units = int(hvcC.number(2));
+                for (int u = 0; u < units && hvcC.ok(); ++u) {
+                    const auto length = qint64(hvcC.number(2));
+                    const qint64 at = hvcC.at();
+                    hvcC.skip(length);
+                    nals.emplace_back(at, length);
+                }
+            }
+            if (!hvcC.ok())
+                return false;
+        } else if (property.type == "irot" && turnAllowed) {
+            BoxReader irot(bytes, property.contents, property.end);
+            quarters = int(irot.number(1) & 3);
+            if (!irot.ok())
+                return false;
+        } else if (property.type != "ispe" && property.type != "pixi" && property.type != "colr") {
+            return false;
+        }
+    }
+    if (lengthSize == 0 || nals.empty())
+        return false;
+    BoxReader data(bytes, location.offset, location.offset + location.length);
+    while (data.ok() && data.left() > 0) {
+        const auto length = qint64(data.number(lengthSize));
+        const qint64 at = data.at();
+        data.skip(length);
+        nals.emplace_back(at, length);
+    }
+    return data.ok();
+}
+
+/// The primary picture of the HEIF file `bytes` when it is a plain HEVC picture or a grid of
+/// them that is decoded here; false for anything else (overlays, mirroring, cropping, alpha,
+/// ...), which then goes through libheif's own decode.
+bool findHevcGrid(const QByteArray& bytes, HevcGrid& grid) {
+    HeifItems items;
+    if (!readHeifItems(bytes, items))
+        return false;
+    const QByteArray type = items.types.value(items.primary);
+    if (type == "hvc1") {
+        grid.tiles.resize(1);
+        return hevcItemNals(bytes, items, items.primary, true, grid.tiles[0], grid.quarters);
+    }
+    if (type != "grid" || !items.locations.contains(items.primary))
+        return false;
+    // The grid's own properties: its size, depth, colours and a turn, nothing else.
+    for (const int index : items.associated.value(items.primary)) {
+        if (index == 0)
+            continue;
+        if (index > int(items.properties.size()))
+            return false;
+        const HeifItems::Box& property = items.properties[size_t(index - 1)];
+        if (property.type == "irot") {
+            BoxReader irot(bytes, property.contents, property.end);
+            grid.quarters = int(irot.number(1) & 3);
+        } else if (property.type != "ispe" && property.type != "pixi" && property.type != "colr") {
+            return false;
+        }
+    }
+    const HeifItems::Location location = items.locations.value(items.primary);
+    qint64 begin = location.offset;
+    if (location.method == 1 && items.idatBegin >= 0)
+        begin = items.idatBegin + location.offset;
+    else if (location.method != 0)
+        return false;
+    BoxReader descriptor(bytes, begin, begin + location.length);
+    descriptor.skip(1); // version
+    const int fieldSize = (descriptor.number(1) & 1) ? 4 : 2;
+    grid.rows = int(descriptor.number(1)) + 1;
+    grid.columns = int(descriptor.number(1)) + 1;
+    const auto width = qint64(descriptor.number(fieldSize));
+    const auto height = qint64(descriptor.number(fieldSize));
+    if (!descriptor.ok() || !declaredSizeFits(width, height) ||
+        items.tileIds.size() != size_t(grid.rows) * size_t(grid.columns))
+        return false;
+    grid.size = QSize(int(width), int(height));
+    grid.tiles.resize(items.tileIds.size());
+    int unused = 0;
+    for (size_t i = 0; i < items.tileIds.size(); ++i)
+        if (!hevcItemNals(bytes, items, items.tileIds[i], false, grid.tiles[i], unused))
+            return false;
+    return true;
+}
+
+/// One HEVC picture decoded by libde265, which keeps its planes.
+struct HevcPicture {
+    std::unique_ptr<de265_decoder_context, decltype(&de265_free_decoder)> decoder{
+        nullptr, &de265_free_decoder};
+    const de265_image* image = nullptr;
+    YCbCrPlanes planes;
+    QSize size;
+};
+
+/// Decodes the NAL units `nals` of `bytes`: Ok, an error, or kOtherForm for a picture that is
+/// not 8-bit colour.
+qint16 decodeHevcPicture(const QByteArray& bytes, const HevcGrid::Nals& nals,
+                         HevcPicture& picture) {
+    // Decoded in this thread: phones' pictures seldom allow decoding in parallel, and worker
+    // threads only add their own buffers.
+    picture.decoder.reset(de265_new_decoder());
+    if (!picture.decoder)
+        return loadresult::OutOfMemory;
+    de265_decoder_context* decoder = picture.decoder.get();
+    for (const auto& [at, length] : nals)
+        if (length > INT_MAX ||
+            !de265_isOK(de265_push_NAL(decoder, bytes.constData() + at, int(length), 0, nullptr)))
+            return loadresult::InvalidFormat;
+    if (!de265_isOK(de265_flush_data(decoder)))
+        return loadresult::InvalidFormat;
+    int more = 1;
+    while (more && !picture.image) {
+        const de265_error error = de265_decode(decoder, &more);
+        if (!de265_isOK(error) && error != DE265_ERROR_IMAGE_BUFFER_FULL &&
+            error != DE265_ERROR_WAITING_FOR_INPUT_DATA)
+            return loadresult::InvalidFormat;
+        picture.image = de265_get_next_picture(decoder);
+    }
+    const de265_image* image = picture.image;
+    if (!image)
+        return loadresult::InvalidFormat;
+    const de265_chroma chroma = de265_get_chroma_format(image);
+    if (chroma == de265_chroma_mono || de265_get_bits_per_pixel(image, 0) != 8 ||
+        de265_get_bits_per_pixel(image, 1) != 8 || de265_get_bits_per_pixel(image, 2) != 8)
+        return kOtherForm;
+    YCbCrPlanes& planes = picture.planes;
+    picture.size = QSize(de265_get_image_width(image, 0), de265_get_image_height(image, 0));
+    planes.y = de265_get_image_plane(image, 0, &planes.yStride);
+    int crStride = 0;
+    planes.cb = de265_get_image_plane(image, 1, &planes.cStride);
+    planes.cr = de265_get_image_plane(image, 2, &crStride);
+    planes.shiftX = chroma == de265_chroma_444 ? 0 : 1;
+    planes.shiftY = chroma == de265_chroma_420 ? 1 : 0;
+    const QSize colourSize(de265_get_image_width(image, 1), de265_get_image_height(image, 1));
+    const QSize expected((picture.size.width() + (1 << planes.shiftX) - 1) >> planes.shiftX,
+                         (picture.size.height() + (1 << planes.shiftY) - 1) >> planes.shiftY);
+    if (picture.size.isEmpty() || !planes.y || !planes.cb || !planes.cr ||
+        crStride != planes.cStride || colourSize != expected)
+        return kOtherForm;
+    return loadresult::Ok;
+}
+
+/// Decodes the HEVC picture or grid `grid` of `bytes` with libde265 and converts the YCbCr
+/// planes that the decoder keeps to RGB a band of rows at a time into the sink: the picture is
+/// never held as RGB at its own size, and of a grid only one row of tiles is held at a time.
+/// kOtherForm for what this does not read (not 8 bits, grey, a matrix other than the plain
+/// ones, tiles that do not fit the grid).
+DecodedPicture decodeHevc(const QByteArray& bytes, const HevcGrid& grid,
+                          const heif_image_handle* handle, QSize bound,
+                          const QColorSpace& colours) {
+    std::vector<HevcPicture> row(size_t(grid.columns));
+    std::optional<RowSink> sink;
+    std::optional<YCbCrMatrix> matrix;
+    std::vector<QRgb> band;
+    QSize tile, size;
+    constexpr int kBandRows = 16;
+    for (int gridRow = 0; gridRow < grid.rows; ++gridRow) {
+        for (int column = 0; column < grid.columns; ++column) {
+            HevcPicture& picture = row[size_t(column)];
+            picture = HevcPicture();
+            const qint16 code = decodeHevcPicture(
+                bytes, grid.tiles[size_t(gridRow * grid.columns + column)], picture);
+            if (code != loadresult::Ok)
+                return failed(code);
+            if (!matrix) {
+                // The container's colour description counts; without one, the stream's.
+                tile = picture.size;
+                size = grid.size.isEmpty() ? tile : grid.size;
+                int matrixCode = de265_get_image_matrix_coefficients(picture.image);
+                bool fullRange = de265_get_image_full_range_flag(picture.image) != 0;
+                heif_color_profile_nclx* nclx = nullptr;
+                if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code == heif_error_Ok &&
+                    nclx) {
+                    matrixCode = int(nclx->matrix_coefficients);
+                    fullRange = nclx->full_range_flag != 0;
+                    heif_nclx_color_profile_free(nclx);
+                }
+                YCbCrMatrix found;
+                const QSize declared(heif_image_handle_get_width(handle),
+                                     heif_image_handle_get_height(handle));
+                // The tiles cover the grid, the last ones cut at its edges.
+                const bool covers = qint64(tile.width()) * grid.columns >= size.width() &&
+                                    qint64(tile.width()) * (grid.columns - 1) < size.width() &&
+                                    qint64(tile.height()) * grid.rows >= size.height() &&
+                                    qint64(tile.height()) * (grid.rows - 1) < size.height();
+                if (!YCbCrMatrix::fromCode(matrixCode, fullRange, found) || !covers ||
+                    size != ((grid.quarters & 1) != 0 ? declared.transposed() : declared))
+                    return failed(kOtherForm);
+                matrix = found;
+                Upright upright;
+                upright.turn.rotate(-90.0 * grid.quarters);
+                sink.emplace(size, bound, false, upright);
+                if (sink->isNull())
+                    return failed(loadresult::OutOfMemory);
+                band.resize(size_t(size.width()) * kBandRows);
+            }
+            if (picture.size != tile)
+                return failed(kOtherForm);
+        }
+        const int rowTop = gridRow * tile.height();
+        const int rowHeight = std::min(tile.height(), size.height() - rowTop);
+        for (int top = 0; top < rowHeight; top += kBandRows) {
+            const int rows = std::min(kBandRows, rowHeight - top);
+            for (int column = 0; column < grid.columns; ++column) {
+                const int left = column * tile.width();
+                yCbCrRowsToRgb(row[size_t(column)].planes, *matrix,
+                               std::min(tile.width(), size.width() - left), top, rows,
+                               band.data() + left, size.width());
+            }
+            for (int line = 0; line < rows; ++line)
+                sink->addRow(band.data() + size_t(line) * size_t(size.width()));
+        }
+    }
+    if (!sink)
+        return failed(loadresult::InvalidFormat);
+    return sink->finish(colours);
+}
+
 DecodedPicture decodeHeif(const QByteArray& bytes, QSize bound) {
     static const bool initialised = [] {
         return heif_init(nullptr).code == heif_error_Ok;
@@ -265,37 +845,24 @@ DecodedPicture decodeHeif(const QByteArray& bytes, QSize bound) {
     // pixels and is not applied on top of them.
     options->ignore_transformations = 0;
     options->convert_hdr_to_8bit = 1;
-    heif_image* rawImage = nullptr;
-    error = heif_decode_image(source, &rawImage, heif_colorspace_RGB,
-                              alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
-                              options.get());
-    if (error.code != heif_error_Ok || !rawImage)
-        return failed(codeForHeifError(error));
-    const std::unique_ptr<heif_image, decltype(&heif_image_release)> decoded(rawImage,
-                                                                             &heif_image_release);
-    int stride = 0;
-    const uint8_t* pixels =
-        heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
-    const int width = heif_image_get_width(decoded.get(), heif_channel_interleaved);
-    const int height = heif_image_get_height(decoded.get(), heif_channel_interleaved);
-    if (!pixels || width <= 0 || height <= 0 ||
-        heif_image_get_bits_per_pixel_range(decoded.get(), heif_channel_interleaved) != 8)
-        return failed(loadresult::InvalidFormat);
-    const QImage::Format format = !alpha ? QImage::Format_RGB888
-                                  : heif_image_handle_is_premultiplied_alpha(source)
-                                      ? QImage::Format_RGBA8888_Premultiplied
-                                      : QImage::Format_RGBA8888;
     const QColorSpace colours =
         heifColours(source).isValid() ? heifColours(source) : heifColours(handle.get());
-    // The library's pixels, borrowed while `decoded` lives: finish() always makes its own copy.
-    const QImage borrowed(pixels, width, height, stride, format);
-    DecodedPicture picture = finish(borrowed, bound, colours);
+    const bool premultiplied = heif_image_handle_is_premultiplied_alpha(source) != 0;
+    // A plain picture or grid (no thumbnail, no alpha) is decoded straight from its HEVC
+    // streams; the rest through libheif.
+    DecodedPicture picture = failed(kOtherForm);
+    HevcGrid grid;
+    if (!thumbnail && !alpha && findHevcGrid(bytes, grid))
+        picture = decodeHevc(bytes, grid, handle.get(), bound, colours);
+    if (picture.loadResult == kOtherForm)
+        picture = decodeHeifPlanes(source, options.get(), bound, premultiplied, colours);
+    if (picture.loadResult == kOtherForm)
+        picture =
+            decodeHeifInterleaved(source, options.get(), bound, alpha, premultiplied, colours);
     if (thumbnail && picture.loadResult == loadresult::Ok) {
         picture.fullSize = fullSize;
         picture.reduced = true;
     }
-    if (picture.image.constBits() == borrowed.constBits())
-        picture.image = picture.image.copy();
     return picture;
 }
 
@@ -341,36 +908,121 @@ DecodedPicture decodeAvif(const QByteArray& bytes, QSize bound) {
     if (!declaredSizeFits(decoded->width, decoded->height))
         return failed(loadresult::OutOfMemory);
     const bool alpha = decoded->alphaPlane != nullptr;
-    // BGRA bytes are Qt's 32-bit formats on a little-endian machine; without alpha the library
-    // fills it opaque.
-    QImage image(int(decoded->width), int(decoded->height),
-                 alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    if (image.isNull())
-        return failed(loadresult::OutOfMemory);
-    avifRGBImage rgb;
-    avifRGBImageSetDefaults(&rgb, decoded);
-    rgb.depth = 8;
-    rgb.format = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? AVIF_RGB_FORMAT_BGRA : AVIF_RGB_FORMAT_ARGB;
-    rgb.alphaPremultiplied = alpha ? AVIF_TRUE : AVIF_FALSE;
-    rgb.pixels = image.bits();
-    rgb.rowBytes = static_cast<uint32_t>(image.bytesPerLine());
-    result = avifImageYUVToRGB(decoded, &rgb);
-    if (result != AVIF_RESULT_OK)
-        return failed(codeForAvifResult(result));
     // The container's transforms come in this order: turn (anti-clockwise), then mirror.
-    QTransform turn;
+    Upright upright;
     if (decoded->transformFlags & AVIF_TRANSFORM_IROT)
-        turn.rotate(-90.0 * (decoded->irot.angle & 3));
+        upright.turn.rotate(-90.0 * (decoded->irot.angle & 3));
     const bool mirrored = (decoded->transformFlags & AVIF_TRANSFORM_IMIR) != 0;
+    upright.mirrorLeftRight = mirrored && decoded->imir.mode == 1;
+    upright.mirrorTopBottom = mirrored && decoded->imir.mode == 0;
+    const int width = int(decoded->width), height = int(decoded->height);
+    RowSink sink(QSize(width, height), bound, alpha, upright);
+    if (sink.isNull())
+        return failed(loadresult::OutOfMemory);
+    // The colours are converted a band of rows at a time into a buffer of the band's size, and
+    // its rows go to the sink. Each band is converted with two rows of context above and below
+    // (whole rows of subsampled colour), so that colour smoothed across rows meets the same
+    // neighbours as in one conversion of the whole picture.
+    constexpr int kBandRows = 32, kContext = 2;
+    std::vector<uint8_t> band(size_t(width) * 4 * (kBandRows + 2 * kContext));
+    const std::unique_ptr<avifImage, decltype(&avifImageDestroy)> view(avifImageCreateEmpty(),
+                                                                       &avifImageDestroy);
+    if (!view)
+        return failed(loadresult::OutOfMemory);
+    for (int top = 0; top < height; top += kBandRows) {
+        const int from = std::max(0, top - kContext);
+        const int to = std::min(height, top + kBandRows + kContext);
+        const avifCropRect rect{0, uint32_t(from), uint32_t(width), uint32_t(to - from)};
+        result = avifImageSetViewRect(view.get(), decoded, &rect);
+        if (result != AVIF_RESULT_OK)
+            return failed(codeForAvifResult(result));
+        avifRGBImage rgb;
+        avifRGBImageSetDefaults(&rgb, view.get());
+        rgb.depth = 8;
+        // BGRA bytes are Qt's 32-bit formats on a little-endian machine; without alpha the
+        // library fills it opaque.
+        rgb.format = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? AVIF_RGB_FORMAT_BGRA : AVIF_RGB_FORMAT_ARGB;
+        rgb.alphaPremultiplied = alpha ? AVIF_TRUE : AVIF_FALSE;
+        rgb.pixels = band.data();
+        rgb.rowBytes = uint32_t(width) * 4;
+        result = avifImageYUVToRGB(view.get(), &rgb);
+        if (result != AVIF_RESULT_OK)
+            return failed(codeForAvifResult(result));
+        for (int y = top; y < std::min(height, top + kBandRows); ++y)
+            sink.addRow(
+                reinterpret_cast<const QRgb*>(band.data() + size_t(y - from) * rgb.rowBytes));
+    }
     const QColorSpace colours =
         decoded->icc.size > 0 ? fromIcc(QByteArray(reinterpret_cast<const char*>(decoded->icc.data),
                                                    qsizetype(decoded->icc.size)))
                               : fromPrimaries(decoded->colorPrimaries);
-    return finish(std::move(image), bound, colours, turn, mirrored && decoded->imir.mode == 1,
-                  mirrored && decoded->imir.mode == 0);
+    return sink.finish(colours);
 }
 
 // ---- JPEG XL: libjxl -------------------------------------------------------------------------
+
+/// Puts the pieces of rows that libjxl hands out, in no fixed order and from several threads,
+/// back in order: a row is kept (at 8 bits a channel) from its first piece until all of it has
+/// come, and every row that is whole and next in turn goes on to the sink and is let go.
+/// The pieces come as floats: libjxl 0.7 hands out pieces while it decodes only in that type;
+/// for any other it decodes the whole picture into a buffer of its own first.
+class RowReorder {
+public:
+    /// `channels`: 3 (RGB) or 4 (RGBA, unpremultiplied unless `premultiplied`).
+    RowReorder(RowSink& sink, int channels, bool premultiplied)
+        : m_sink(sink), m_channels(size_t(channels)),
+          m_format(channels == 3   ? QImage::Format_RGB888
+                   : premultiplied ? QImage::Format_RGBA8888_Premultiplied
+                                   : QImage::Format_RGBA8888),
+          m_rows(size_t(sink.height())), m_arrived(size_t(sink.height()), 0) {}
+
+    static void take(void* opaque, size_t x, size_t y, size_t count, const void* pixels) {
+        static_cast<RowReorder*>(opaque)->put(x, y, count, static_cast<const float*>(pixels));
+    }
+
+    /// Whether a piece fell outside the picture or memory for a row could not be had.
+    bool broken() const {
+        const std::lock_guard lock(m_mutex);
+        return m_broken;
+    }
+
+private:
+    void put(size_t x, size_t y, size_t count, const float* pixels) {
+        const std::lock_guard lock(m_mutex);
+        const auto width = size_t(m_sink.width());
+        if (m_broken || y >= m_rows.size() || y < m_next || x > width || count > width - x ||
+            m_arrived[y] + count > width) {
+            m_broken = true;
+            return;
+        }
+        std::unique_ptr<uchar[]>& row = m_rows[y];
+        if (!row) {
+            row.reset(new (std::nothrow) uchar[width * m_channels]);
+            if (!row) {
+                m_broken = true;
+                return;
+            }
+        }
+        uchar* out = row.get() + x * m_channels;
+        for (size_t i = 0; i < count * m_channels; ++i)
+            out[i] = uchar(std::lround(std::clamp(pixels[i], 0.0F, 1.0F) * 255.0F));
+        m_arrived[y] += count;
+        while (m_next < m_rows.size() && m_arrived[m_next] == width) {
+            m_sink.addRow(m_rows[m_next].get(), m_format);
+            m_rows[m_next].reset();
+            ++m_next;
+        }
+    }
+
+    mutable std::mutex m_mutex;
+    RowSink& m_sink;
+    size_t m_channels;
+    QImage::Format m_format;
+    std::vector<std::unique_ptr<uchar[]>> m_rows;
+    std::vector<size_t> m_arrived;
+    size_t m_next = 0;
+    bool m_broken = false;
+};
 
 DecodedPicture decodeJpegXl(const QByteArray& bytes, QSize bound) {
     const std::unique_ptr<JxlDecoder, decltype(&JxlDecoderDestroy)> decoder(
@@ -389,8 +1041,9 @@ DecodedPicture decodeJpegXl(const QByteArray& bytes, QSize bound) {
                            static_cast<size_t>(bytes.size())) != JXL_DEC_SUCCESS)
         return failed(loadresult::InvalidFormat);
     JxlDecoderCloseInput(decoder.get());
-    const JxlPixelFormat format{4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
-    QImage image;
+    JxlPixelFormat format{3, JXL_TYPE_FLOAT, JXL_NATIVE_ENDIAN, 0};
+    std::optional<RowSink> sink;
+    std::optional<RowReorder> reorder;
     QColorSpace colours;
     bool lossyColours = false;
     for (;;) {
@@ -403,15 +1056,15 @@ DecodedPicture decodeJpegXl(const QByteArray& bytes, QSize bound) {
             lossyColours = !info.uses_original_profile;
             if (!declaredSizeFits(info.xsize, info.ysize))
                 return failed(loadresult::OutOfMemory);
+            // The sizes are told before turning; the rows come turned.
             const bool quarter = info.orientation > JXL_ORIENT_ROTATE_180;
-            const QImage::Format qtFormat = info.alpha_bits == 0 ? QImage::Format_RGBX8888
-                                            : info.alpha_premultiplied
-                                                ? QImage::Format_RGBA8888_Premultiplied
-                                                : QImage::Format_RGBA8888;
-            image = QImage(int(quarter ? info.ysize : info.xsize),
-                           int(quarter ? info.xsize : info.ysize), qtFormat);
-            if (image.isNull())
+            const QSize turned(int(quarter ? info.ysize : info.xsize),
+                               int(quarter ? info.xsize : info.ysize));
+            sink.emplace(turned, bound, info.alpha_bits > 0);
+            if (sink->isNull())
                 return failed(loadresult::OutOfMemory);
+            format.num_channels = info.alpha_bits > 0 ? 4 : 3;
+            reorder.emplace(*sink, int(format.num_channels), info.alpha_premultiplied != 0);
             break;
         }
         case JXL_DEC_COLOR_ENCODING: {
@@ -443,21 +1096,18 @@ DecodedPicture decodeJpegXl(const QByteArray& bytes, QSize bound) {
                 colours = fromIcc(icc);
             break;
         }
-        case JXL_DEC_NEED_IMAGE_OUT_BUFFER: {
-            size_t needed = 0;
-            if (image.isNull() ||
-                JxlDecoderImageOutBufferSize(decoder.get(), &format, &needed) != JXL_DEC_SUCCESS ||
-                needed != static_cast<size_t>(image.sizeInBytes()) ||
-                JxlDecoderSetImageOutBuffer(decoder.get(), &format, image.bits(), needed) !=
-                    JXL_DEC_SUCCESS)
+        case JXL_DEC_NEED_IMAGE_OUT_BUFFER:
+            // The rows come to the reorder buffer as they are decoded: no buffer for the whole
+            // picture.
+            if (!reorder || JxlDecoderSetImageOutCallback(decoder.get(), &format, &RowReorder::take,
+                                                          &*reorder) != JXL_DEC_SUCCESS)
                 return failed(loadresult::InvalidFormat);
             break;
-        }
         case JXL_DEC_FULL_IMAGE: // the first frame is the picture
         case JXL_DEC_SUCCESS:
-            if (image.isNull())
+            if (!sink || !reorder || reorder->broken())
                 return failed(loadresult::InvalidFormat);
-            return finish(std::move(image), bound, colours);
+            return sink->finish(colours);
         case JXL_DEC_NEED_MORE_INPUT: // the whole file was given: it is cut short
         case JXL_DEC_ERROR:
         default:

@@ -3,6 +3,7 @@
 
 #include "HugePictures.h"
 #include "TestPictures.h"
+#include "display/AreaShrinker.h"
 #include "display/LoadResult.h"
 #include "display/PhoneFormats.h"
 #include "display/PictureDecoder.h"
@@ -72,6 +73,49 @@ QByteArray withoutPrimary(QByteArray heif) {
     if (at >= 0)
         qToBigEndian<quint16>(quint16(999), heif.data() + at + 8);
     return heif;
+}
+
+/// A picture with smooth gradients, hard edges and fine texture at an odd size, so that both the
+/// colours and the way rows are averaged down show; when `alpha`, its middle third is half and
+/// its right third fully transparent.
+QImage textured(QSize size, bool alpha) {
+    QImage image(size, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int checker = ((x / 7 + y / 5) % 2) != 0 ? 200 : 40;
+            const int a = !alpha                     ? 255
+                          : x < size.width() / 3     ? 255
+                          : x < 2 * size.width() / 3 ? 128
+                                                     : 0;
+            row[x] = qRgba(x * 255 / size.width(), y * 255 / size.height(), checker, a);
+        }
+    }
+    return image;
+}
+
+/// How far apart two pictures of one size are: the mean and the largest difference of a
+/// channel (premultiplied).
+struct Difference {
+    double mean = 0;
+    int largest = 0;
+};
+Difference difference(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    Difference result;
+    qint64 sum = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q),
+                                qAlpha(p) - qAlpha(q)}) {
+                sum += std::abs(d);
+                result.largest = std::max(result.largest, std::abs(d));
+            }
+        }
+    result.mean = double(sum) / (4.0 * x.width() * x.height());
+    return result;
 }
 
 /// Pixels at the four quarters' middles of an upright picture: top left, top right, bottom left.
@@ -279,6 +323,96 @@ private Q_SLOTS:
         QVERIFY(near(quarters(upright.image).bottomLeft, kMark));
     }
 
+    void shownSmallerMatchesTheWholeDecode_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<bool>("alpha");
+        QTest::addColumn<QString>("turn"); // how the file turns the picture, if it does
+        QTest::newRow("heic 4:2:0") << "heic" << QStringList() << false << "";
+        QTest::newRow("heic 4:2:2") << "heic" << QStringList{"-p", "chroma=422"} << false << "";
+        QTest::newRow("heic 4:4:4") << "heic" << QStringList{"-p", "chroma=444"} << false << "";
+        QTest::newRow("heic BT.709 video range")
+            << "heic" << QStringList{"--matrix_coefficients", "1", "--full_range_flag", "0"}
+            << false << "";
+        QTest::newRow("heic BT.2020 4:4:4")
+            << "heic" << QStringList{"--matrix_coefficients", "9", "-p", "chroma=444"} << false
+            << "";
+        QTest::newRow("heic alpha") << "heic" << QStringList() << true << "";
+        QTest::newRow("heic irot") << "heic" << QStringList() << false << "irot";
+        QTest::newRow("avif 4:2:0") << "avif" << QStringList{"-y", "420"} << false << "";
+        QTest::newRow("avif 4:4:4") << "avif" << QStringList{"-y", "444"} << false << "";
+        QTest::newRow("avif 10-bit") << "avif" << QStringList{"-d", "10"} << false << "";
+        QTest::newRow("avif alpha") << "avif" << QStringList() << true << "";
+        QTest::newRow("jxl") << "jxl" << QStringList() << false << "";
+        QTest::newRow("jxl lossless") << "jxl" << QStringList{"-d", "0"} << false << "";
+        QTest::newRow("jxl alpha") << "jxl" << QStringList() << true << "";
+        QTest::newRow("jxl orientation")
+            << "jxl" << QStringList{"--lossless_jpeg=0"} << false << "exif";
+    }
+    void shownSmallerMatchesTheWholeDecode() {
+        QFETCH(QString, format);
+        QFETCH(QStringList, extra);
+        QFETCH(bool, alpha);
+        QFETCH(QString, turn);
+        const QSize stored(1001, 667);
+        const QImage source = textured(stored, alpha);
+        const QString name = QStringLiteral("whole-") +
+                             QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+        QString file;
+        if (turn == QLatin1String("exif")) {
+            const QString jpeg = path(name + QStringLiteral(".jpg"));
+            QVERIFY(writeImage(source, jpeg, "jpeg"));
+            QVERIFY(writeBytes(jpeg, withOrientation(readAll(jpeg), 6)));
+            file = path(name + u'.' + format);
+            QVERIFY(encodeTo(format, jpeg, file, extra));
+        } else {
+            file = made(format, name, source, extra);
+            QVERIFY(!file.isEmpty());
+            if (turn == QLatin1String("irot")) {
+                const QByteArray turned = withHeifTurn(readAll(file), 1);
+                QVERIFY(!turned.isEmpty());
+                QVERIFY(writeBytes(file, turned));
+            }
+        }
+        const QSize upright = turn.isEmpty() ? stored : stored.transposed();
+
+        // The whole picture as the format's own decoder gives it, upright, averaged down by
+        // itself to the size shown.
+        const QString png = path(name + QStringLiteral("-whole.png"));
+        QVERIFY(format == QLatin1String("heic")
+                    ? encode(QStringLiteral("heif-convert"), {file, png})
+                : format == QLatin1String("avif")
+                    ? encode(QStringLiteral("avifdec"),
+                             {QStringLiteral("-d"), QStringLiteral("8"), file, png})
+                    : encode(QStringLiteral("djxl"), {file, png}));
+        const QImage whole(png);
+        QCOMPARE(whole.size(), upright);
+
+        const DecodedPicture shown = decodePicture(file, QSize(300, 300));
+        QCOMPARE(shown.loadResult, loadresult::Ok);
+        QCOMPARE(shown.fullSize, upright);
+        QVERIFY(shown.reduced);
+        QCOMPARE(shown.image.size(), upright.scaled(300, 300, Qt::KeepAspectRatio));
+        QCOMPARE(shown.image.format(),
+                 alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        const QImage expected = shrinkByArea(whole, shown.image.size());
+        QVERIFY(!expected.isNull());
+        const Difference apart = difference(shown.image, expected);
+        QVERIFY2(
+            apart.mean < 1.0 && apart.largest <= 8,
+            qPrintable(QStringLiteral("mean %1, largest %2").arg(apart.mean).arg(apart.largest)));
+
+        // Shown at its own size, pixel for pixel: the colours as the format's own conversion
+        // gives them.
+        const DecodedPicture own = decodePicture(file, QSize());
+        QCOMPARE(own.loadResult, loadresult::Ok);
+        QCOMPARE(own.image.size(), upright);
+        const Difference pixels = difference(own.image, whole);
+        QVERIFY2(
+            pixels.mean < 1.0 && pixels.largest <= 8,
+            qPrintable(QStringLiteral("mean %1, largest %2").arg(pixels.mean).arg(pixels.largest)));
+    }
+
     void alphaComesPremultiplied_data() {
         QTest::addColumn<QString>("format");
         QTest::newRow("heic") << "heic";
@@ -352,6 +486,13 @@ private Q_SLOTS:
             for (qsizetype i = bytes.size() / 3; i < bytes.size(); i += 3)
                 scrambled[i] = char(scrambled[i] ^ 0x5a);
             row("scrambled", scrambled, loadresult::InvalidFormat);
+            // Larger than one piece of the decode, so that rows have been averaged down already
+            // when the file ends.
+            const QString large = made(format, QStringLiteral("bad-large-") + format,
+                                       textured(QSize(1001, 667), false));
+            QVERIFY(!large.isEmpty());
+            const QByteArray largeBytes = readAll(large);
+            row("cut late", largeBytes.left(largeBytes.size() * 4 / 5), loadresult::InvalidFormat);
             if (format == QLatin1String("jxl"))
                 row("huge", hugeJxl(QSize(60000, 60000)), loadresult::OutOfMemory);
             else
