@@ -269,6 +269,7 @@ void ImageView::finishTransition(bool notify) {
     m_frameTimer.stop();
     m_outgoing = QImage();
     m_outgoingPicture = QImage();
+    m_transition.releaseScratch();
     update();
     if (notify && wasDue)
         Q_EMIT Notify();

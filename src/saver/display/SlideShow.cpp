@@ -94,10 +94,14 @@ void SlideShow::tick() {
 }
 
 // The pause counts from the end of the transition; a preview stays on its one picture. The
-// next picture decodes from here on, not while the transition holds two frames and paints.
+// next picture decodes from here on, not while the transition holds two frames and paints; and
+// not while a picture asked for is still decoding (a transition that ends after the next tick):
+// its own transition's end prepares the one after it.
 void SlideShow::transitionEnded() {
     if (!m_options.preview) {
-        prepareNextPicture();
+        if (!m_slideDue) {
+            prepareNextPicture();
+        }
         m_timer.start();
     }
 }
@@ -120,12 +124,14 @@ void SlideShow::showNextPicture() {
     slide.path = m_playList.current();
     slide.transition = m_options.transitions;
     slide.bandAreaReserved = readBandAreaReserved(m_store);
+    m_slideDue = true;
     m_view.showSlide(slide, [this](qint16 loadResult) { slideShown(loadResult); });
 }
 
 // Without a transition no end of one arms the timer, so it is armed here: for the pause, or in
 // a preview to try another picture after one that failed.
 void SlideShow::slideShown(qint16 loadResult) {
+    m_slideDue = false;
     const bool failed = loadResult != 0 && m_playList.position >= 0;
     if (failed) {
         dropFailedPicture();

@@ -137,6 +137,7 @@ private:
     SlideView& m_view;
     int m_intActivityCount = 0;
     qsizetype m_drawnAhead = -1; ///< the random place drawn for the next picture, or -1
+    bool m_slideDue = false;     ///< a picture is asked for and not shown yet
 };
 
 /// The band's rules.

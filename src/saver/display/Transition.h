@@ -35,6 +35,10 @@ public:
     /// opaque images of the prepared size.
     void paint(QPainter& painter, const QImage& from, const QImage& to, double t) const;
 
+    /// Lets go of the frame the pixel effects paint in when they cannot paint in place; the
+    /// next transition makes it again if it needs one.
+    void releaseScratch() { m_scratch = QImage(); }
+
 private:
     EffectChoice m_choice;
     QSize m_size;

@@ -219,6 +219,24 @@ private Q_SLOTS:
         QCOMPARE(m_view->prepared.size(), 21);
     }
 
+    // A transition that ends while the next picture is still decoding starts no decode beside
+    // it: the next picture's own transition prepares the one after it.
+    void aTransitionEndingBeforeItsNextPictureIsInPreparesNothing() {
+        started(kThree, true);
+        tick();
+        m_show->transitionEnded();
+        QCOMPARE(m_view->prepared, QStringList{kThree[1]});
+        m_view->holdBack = true;
+        tick();
+        m_show->transitionEnded(); // a late end, while the next picture decodes
+        QCOMPARE(m_view->prepared.size(), 1);
+        m_view->due();
+        QCOMPARE(m_view->lastShown(), kThree[1]);
+        QCOMPARE(m_view->prepared.size(), 1);
+        m_show->transitionEnded();
+        QCOMPARE(m_view->prepared, (QStringList{kThree[1], kThree[2]}));
+    }
+
     void orderChangeCountsAtTheNextPicture() {
         set(Setting::Random, QStringLiteral("1"));
         started(kThree, false);
