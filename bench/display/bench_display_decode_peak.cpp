@@ -51,9 +51,10 @@ int main(int argc, char** argv) {
             const bool done = child.waitForFinished(300'000) && child.exitCode() == 0;
             const QStringList figures =
                 QString::fromLatin1(child.readAllStandardOutput()).split(u' ', Qt::SkipEmptyParts);
-            const QString name = QStringLiteral("decode_peak_%1_%2p_mb")
-                                     .arg(QFileInfo(path).fileName().replace(u'-', u'_').replace(u'.', u'_'),
-                                          QString::number(bound.height()));
+            const QString name =
+                QStringLiteral("decode_peak_%1_%2p_mb")
+                    .arg(QFileInfo(path).fileName().replace(u'-', u'_').replace(u'.', u'_'),
+                         QString::number(bound.height()));
             if (!done || figures.size() != 2) {
                 std::printf("# %s failed\n", qPrintable(name));
                 status = 1;

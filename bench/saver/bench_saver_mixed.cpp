@@ -47,6 +47,17 @@ void show(frmMainSS& saver, int count, bool transitions) {
     }
 }
 
+/// Shows the saver and waits for its first picture, and with transitions for its first
+/// transition to end: the ticks by hand then never overlap the show's own first one.
+void start(frmMainSS& saver, bool transitions) {
+    saver.showSaver();
+    runFor(slides::kFirstTickMs + 50);
+    while (saver.pictureDue())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    runFor(transitions ? 1500 : 50);
+    saver.tmr().stop();
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -85,9 +96,7 @@ int main(int argc, char* argv[]) {
     {
         frmMainSS saver(frmMainSS::Environment{QStringLiteral("/s"), data, store, {}, [] {
                                                }});
-        saver.showSaver();
-        runFor(1500);
-        saver.tmr().stop();
+        start(saver, true);
         show(saver, 24, true); // the default effect: two frames while it runs
     }
     // The first window's last decode ahead runs out on its worker: the second show starts
@@ -99,9 +108,7 @@ int main(int argc, char* argv[]) {
     store.write(Setting::TransEffect, QStringLiteral("1"));
     frmMainSS saver(frmMainSS::Environment{QStringLiteral("/s"), data, store, {}, [] {
                                            }});
-    saver.showSaver();
-    runFor(300);
-    saver.tmr().stop();
+    start(saver, false);
     show(saver, 276, false);
 
     std::printf("# resident before the first window: %.1f MB\n", startMb);
