@@ -202,7 +202,12 @@ HeifItems readHeifItems(const QByteArray& bytes) {
                 iloc.skip(2); // data reference
                 const quint64 base = iloc.number(baseSize);
                 location.extents = iloc.number(2);
-                for (quint64 e = 0; e < location.extents && iloc.ok(); ++e) {
+                // Extents whose fields take no bytes: only the first says anything, and a
+                // hostile file may list thousands of them for each of thousands of items.
+                const quint64 read = indexSize + offsetSize + lengthSize == 0
+                                         ? std::min<quint64>(location.extents, 1)
+                                         : location.extents;
+                for (quint64 e = 0; e < read && iloc.ok(); ++e) {
                     iloc.skip(indexSize);
                     const quint64 offset = iloc.number(offsetSize);
                     const quint64 length = iloc.number(lengthSize);
