@@ -76,6 +76,20 @@ std::pair<qint64, qint64> extentInFile(const HeifItems::Location& location, qint
     return {0, 0};
 }
 
+/// The properties of item `id`, in the order it lists them; false when one of them is not
+/// there.
+bool itemProperties(const HeifItems& items, quint32 id,
+                    std::vector<const HeifItems::Box*>& properties) {
+    for (const int index : items.associated.value(id)) {
+        if (index == 0)
+            continue;
+        if (index > int(items.properties.size()))
+            return false;
+        properties.push_back(&items.properties[size_t(index - 1)]);
+    }
+    return true;
+}
+
 /// The NAL units of the HEVC item `id`, when its data lies in one stretch of the file and its
 /// properties are only those honoured here (its coding, size, bit depth, colours, and a turn
 /// when `turnAllowed`, told in `quarters`).
@@ -86,15 +100,13 @@ bool hevcItemNals(const QByteArray& bytes, const HeifItems& items, quint32 id, b
     if (items.types.value(id) != "hvc1" || !items.locations.contains(id) || location.method != 0 ||
         location.extents != 1 || dataLength <= 0)
         return false;
+    std::vector<const HeifItems::Box*> properties;
+    if (!itemProperties(items, id, properties))
+        return false;
     int lengthSize = 0;
-    for (const int index : items.associated.value(id)) {
-        if (index == 0)
-            continue;
-        if (index > int(items.properties.size()))
-            return false;
-        const HeifItems::Box& property = items.properties[size_t(index - 1)];
-        if (property.type == "hvcC") {
-            BoxReader hvcC(bytes, property.contents, property.end);
+    for (const HeifItems::Box* property : properties) {
+        if (property->type == "hvcC") {
+            BoxReader hvcC(bytes, property->contents, property->end);
             hvcC.skip(21);
             lengthSize = int(hvcC.number(1) & 3) + 1;
             const int arrays = int(hvcC.number(1));
@@ -110,12 +122,13 @@ bool hevcItemNals(const QByteArray& bytes, const HeifItems& items, quint32 id, b
             }
             if (!hvcC.ok())
                 return false;
-        } else if (property.type == "irot" && turnAllowed) {
-            BoxReader irot(bytes, property.contents, property.end);
+        } else if (property->type == "irot" && turnAllowed) {
+            BoxReader irot(bytes, property->contents, property->end);
             quarters = int(irot.number(1) & 3);
             if (!irot.ok())
                 return false;
-        } else if (property.type != "ispe" && property.type != "pixi" && property.type != "colr") {
+        } else if (property->type != "ispe" && property->type != "pixi" &&
+                   property->type != "colr") {
             return false;
         }
     }
@@ -316,16 +329,15 @@ bool findHevcGrid(const QByteArray& bytes, const HeifItems& items, DeclaredSizeF
     if (type != "grid" || !items.locations.contains(items.primary))
         return false;
     // The grid's own properties: its size, depth, colours and a turn, nothing else.
-    for (const int index : items.associated.value(items.primary)) {
-        if (index == 0)
-            continue;
-        if (index > int(items.properties.size()))
-            return false;
-        const HeifItems::Box& property = items.properties[size_t(index - 1)];
-        if (property.type == "irot") {
-            BoxReader irot(bytes, property.contents, property.end);
+    std::vector<const HeifItems::Box*> properties;
+    if (!itemProperties(items, items.primary, properties))
+        return false;
+    for (const HeifItems::Box* property : properties) {
+        if (property->type == "irot") {
+            BoxReader irot(bytes, property->contents, property->end);
             grid.quarters = int(irot.number(1) & 3);
-        } else if (property.type != "ispe" && property.type != "pixi" && property.type != "colr") {
+        } else if (property->type != "ispe" && property->type != "pixi" &&
+                   property->type != "colr") {
             return false;
         }
     }
