@@ -1,14 +1,15 @@
 #include "display/PhoneFormats.h"
 
 #include "display/AreaShrinker.h"
+#include "display/HeifBoxes.h"
 #include "display/LoadResult.h"
 #include "display/YCbCr.h"
 
 #include <QColorSpace>
-#include <QHash>
 #include <QPointF>
 #include <QThread>
 #include <QTransform>
+#include <QtEndian>
 #include <algorithm>
 #include <array>
 #include <avif/avif.h>
@@ -223,69 +224,6 @@ HeifHandle coveringThumbnail(const heif_image_handle* picture, QSize fullSize, Q
     return best;
 }
 
-/// Reads big-endian numbers from a stretch of a file without ever reading past it.
-class BoxReader {
-public:
-    BoxReader(const QByteArray& bytes, qint64 begin, qint64 end)
-        : m_bytes(bytes), m_at(begin), m_end(std::min<qint64>(end, bytes.size())) {}
-
-    bool ok() const { return m_ok; }
-    qint64 at() const { return m_at; }
-    qint64 left() const { return m_ok ? m_end - m_at : 0; }
-
-    quint64 number(int size) {
-        if (size < 0 || size > 8 || left() < size) {
-            m_ok = false;
-            return 0;
-        }
-        quint64 value = 0;
-        for (int i = 0; i < size; ++i)
-            value = value << 8 | quint8(m_bytes[qsizetype(m_at + i)]);
-        m_at += size;
-        return value;
-    }
-    QByteArray type() {
-        const quint64 value = number(4);
-        QByteArray name(4, '\0');
-        for (int i = 0; i < 4; ++i)
-            name[i] = char((value >> (24 - 8 * i)) & 0xff);
-        return name;
-    }
-    void skip(qint64 count) {
-        if (count < 0 || left() < count)
-            m_ok = false;
-        else
-            m_at += count;
-    }
-
-    /// The next box inside this stretch: its type, and where its contents begin and end.
-    bool nextBox(QByteArray& boxType, qint64& contents, qint64& end) {
-        if (left() < 8)
-            return false;
-        const qint64 start = m_at;
-        quint64 size = number(4);
-        boxType = type();
-        if (size == 1)
-            size = number(8);
-        else if (size == 0)
-            size = quint64(m_end - start);
-        contents = m_at;
-        if (!m_ok || size < quint64(contents - start) || size > quint64(m_end - start)) {
-            m_ok = false;
-            return false;
-        }
-        end = start + qint64(size);
-        m_at = end;
-        return true;
-    }
-
-private:
-    const QByteArray& m_bytes;
-    qint64 m_at;
-    qint64 m_end;
-    bool m_ok = true;
-};
-
 using HeifImage = std::unique_ptr<heif_image, decltype(&heif_image_release)>;
 
 /// Told by decodeHeifPlanes() when the library gives the pixels in a form it does not read.
@@ -404,273 +342,6 @@ DecodedPicture decodeHeifInterleaved(const heif_image_handle* source,
     if (picture.image.constBits() == borrowed.constBits())
         picture.image = picture.image.copy();
     return picture;
-}
-
-/// The coded streams of a HEIF file's primary picture when it is a plain HEVC picture or a grid
-/// of them: where each tile's NAL units lie in the file (its parameter sets first), how the
-/// tiles are laid out, and the quarters the picture is turned.
-struct HevcGrid {
-    using Nals = std::vector<std::pair<qint64, qint64>>; // offset and length of each NAL unit
-    std::vector<Nals> tiles;                             // row by row
-    int rows = 1;
-    int columns = 1;
-    QSize size;       // of the grid's picture before turning; empty for a single picture
-    int quarters = 0; // anti-clockwise, by its irot
-};
-
-/// The items of a HEIF file's `meta` box that a plain decode needs.
-struct HeifItems {
-    struct Location {
-        int method = 0;
-        int extents = 0;
-        qint64 offset = 0, length = 0;
-    };
-    struct Box {
-        QByteArray type;
-        qint64 contents = 0, end = 0;
-    };
-    quint32 primary = 0;
-    QHash<quint32, QByteArray> types;
-    QHash<quint32, Location> locations;
-    QHash<quint32, std::vector<int>> associated; // property indices, from 1
-    std::vector<Box> properties;
-    std::vector<quint32> tileIds; // what the primary item is derived from ("dimg")
-    qint64 idatBegin = -1, idatEnd = -1;
-};
-
-bool readHeifItems(const QByteArray& bytes, HeifItems& items) {
-    BoxReader file(bytes, 0, bytes.size());
-    QByteArray boxType;
-    qint64 contents = 0, end = 0;
-    qint64 metaBegin = -1, metaEnd = -1;
-    while (file.nextBox(boxType, contents, end))
-        if (boxType == "meta") {
-            metaBegin = contents + 4; // after version and flags
-            metaEnd = end;
-            break;
-        }
-    if (metaBegin < 0)
-        return false;
-    // The primary item's number first: the boxes come in any order.
-    BoxReader find(bytes, metaBegin, metaEnd);
-    while (find.nextBox(boxType, contents, end))
-        if (boxType == "pitm") {
-            BoxReader pitm(bytes, contents, end);
-            const int version = int(pitm.number(1));
-            pitm.skip(3);
-            items.primary = quint32(pitm.number(version == 0 ? 2 : 4));
-            if (!pitm.ok())
-                return false;
-        }
-    BoxReader meta(bytes, metaBegin, metaEnd);
-    while (meta.nextBox(boxType, contents, end)) {
-        if (boxType == "idat") {
-            items.idatBegin = contents;
-            items.idatEnd = end;
-        } else if (boxType == "iinf") {
-            BoxReader iinf(bytes, contents, end);
-            const int version = int(iinf.number(1));
-            iinf.skip(3);
-            iinf.skip(version == 0 ? 2 : 4);
-            qint64 infeBegin = 0, infeEnd = 0;
-            QByteArray infeType;
-            while (iinf.nextBox(infeType, infeBegin, infeEnd)) {
-                BoxReader infe(bytes, infeBegin, infeEnd);
-                const int infeVersion = int(infe.number(1));
-                infe.skip(3);
-                if (infeVersion < 2)
-                    continue;
-                const auto id = quint32(infe.number(infeVersion == 2 ? 2 : 4));
-                infe.skip(2);
-                const QByteArray itemType = infe.type();
-                if (infe.ok())
-                    items.types.insert(id, itemType);
-            }
-        } else if (boxType == "iloc") {
-            BoxReader iloc(bytes, contents, end);
-            const int version = int(iloc.number(1));
-            iloc.skip(3);
-            const int sizes = int(iloc.number(2));
-            const int offsetSize = sizes >> 12, lengthSize = (sizes >> 8) & 15,
-                      baseSize = (sizes >> 4) & 15,
-                      indexSize = version == 1 || version == 2 ? sizes & 15 : 0;
-            const quint64 count = iloc.number(version < 2 ? 2 : 4);
-            for (quint64 i = 0; i < count && iloc.ok(); ++i) {
-                const auto id = quint32(iloc.number(version < 2 ? 2 : 4));
-                HeifItems::Location location;
-                if (version == 1 || version == 2)
-                    location.method = int(iloc.number(2) & 15);
-                iloc.skip(2); // data reference
-                const quint64 base = iloc.number(baseSize);
-                const quint64 extents = iloc.number(2);
-                location.extents = int(std::min<quint64>(extents, 2));
-                for (quint64 e = 0; e < extents && iloc.ok(); ++e) {
-                    iloc.skip(indexSize);
-                    const quint64 offset = iloc.number(offsetSize);
-                    const quint64 length = iloc.number(lengthSize);
-                    if (e == 0 && base + offset < quint64(bytes.size()) &&
-                        length <= quint64(bytes.size()) - (base + offset)) {
-                        location.offset = qint64(base + offset);
-                        location.length = qint64(length);
-                    }
-                }
-                items.locations.insert(id, location);
-            }
-            if (!iloc.ok())
-                return false;
-        } else if (boxType == "iref") {
-            BoxReader iref(bytes, contents, end);
-            const int version = int(iref.number(1));
-            iref.skip(3);
-            qint64 reference = 0, referenceEnd = 0;
-            QByteArray referenceType;
-            while (iref.nextBox(referenceType, reference, referenceEnd)) {
-                BoxReader from(bytes, reference, referenceEnd);
-                const auto id = quint32(from.number(version == 0 ? 2 : 4));
-                const int count = int(from.number(2));
-                for (int i = 0; i < count && from.ok(); ++i) {
-                    const auto to = quint32(from.number(version == 0 ? 2 : 4));
-                    if (referenceType == "dimg" && id == items.primary && from.ok())
-                        items.tileIds.push_back(to);
-                }
-            }
-        } else if (boxType == "iprp") {
-            BoxReader iprp(bytes, contents, end);
-            qint64 inner = 0, innerEnd = 0;
-            while (iprp.nextBox(boxType, inner, innerEnd)) {
-                if (boxType == "ipco") {
-                    BoxReader ipco(bytes, inner, innerEnd);
-                    qint64 property = 0, propertyEnd = 0;
-                    while (ipco.nextBox(boxType, property, propertyEnd))
-                        items.properties.push_back({boxType, property, propertyEnd});
-                } else if (boxType == "ipma") {
-                    BoxReader ipma(bytes, inner, innerEnd);
-                    const int version = int(ipma.number(1));
-                    const int flags = int(ipma.number(3));
-                    const quint64 count = ipma.number(4);
-                    for (quint64 i = 0; i < count && ipma.ok(); ++i) {
-                        const auto id = quint32(ipma.number(version < 1 ? 2 : 4));
-                        const int links = int(ipma.number(1));
-                        std::vector<int>& indices = items.associated[id];
-                        for (int l = 0; l < links && ipma.ok(); ++l) {
-                            const auto link = int(ipma.number((flags & 1) ? 2 : 1));
-                            indices.push_back(link & ((flags & 1) ? 0x7fff : 0x7f));
-                        }
-                    }
-                    if (!ipma.ok())
-                        return false;
-                }
-            }
-        }
-    }
-    return true;
-}
-
-/// The NAL units of the HEVC item `id`, when its data lies in one stretch of the file and its
-/// properties are only those honoured here (its coding, size, bit depth, colours, and a turn
-/// when `turnAllowed`, told in `quarters`).
-bool hevcItemNals(const QByteArray& bytes, const HeifItems& items, quint32 id, bool turnAllowed,
-                  HevcGrid::Nals& nals, int& quarters) {
-    const HeifItems::Location location = items.locations.value(id);
-    if (items.types.value(id) != "hvc1" || !items.locations.contains(id) || location.method != 0 ||
-        location.extents != 1 || location.length <= 0)
-        return false;
-    int lengthSize = 0;
-    for (const int index : items.associated.value(id)) {
-        if (index == 0)
-            continue;
-        if (index > int(items.properties.size()))
-            return false;
-        const HeifItems::Box& property = items.properties[size_t(index - 1)];
-        if (property.type == "hvcC") {
-            BoxReader hvcC(bytes, property.contents, property.end);
-            hvcC.skip(21);
-            lengthSize = int(hvcC.number(1) & 3) + 1;
-            const int arrays = int(hvcC.number(1));
-            for (int a = 0; a < arrays && hvcC.ok(); ++a) {
-                hvcC.skip(1);
-                const int units = int(hvcC.number(2));
-                for (int u = 0; u < units && hvcC.ok(); ++u) {
-                    const auto length = qint64(hvcC.number(2));
-                    const qint64 at = hvcC.at();
-                    hvcC.skip(length);
-                    nals.emplace_back(at, length);
-                }
-            }
-            if (!hvcC.ok())
-                return false;
-        } else if (property.type == "irot" && turnAllowed) {
-            BoxReader irot(bytes, property.contents, property.end);
-            quarters = int(irot.number(1) & 3);
-            if (!irot.ok())
-                return false;
-        } else if (property.type != "ispe" && property.type != "pixi" && property.type != "colr") {
-            return false;
-        }
-    }
-    if (lengthSize == 0 || nals.empty())
-        return false;
-    BoxReader data(bytes, location.offset, location.offset + location.length);
-    while (data.ok() && data.left() > 0) {
-        const auto length = qint64(data.number(lengthSize));
-        const qint64 at = data.at();
-        data.skip(length);
-        nals.emplace_back(at, length);
-    }
-    return data.ok();
-}
-
-/// The primary picture of the HEIF file `bytes` when it is a plain HEVC picture or a grid of
-/// them that is decoded here; false for anything else (overlays, mirroring, cropping, alpha,
-/// ...), which then goes through libheif's own decode.
-bool findHevcGrid(const QByteArray& bytes, HevcGrid& grid) {
-    HeifItems items;
-    if (!readHeifItems(bytes, items))
-        return false;
-    const QByteArray type = items.types.value(items.primary);
-    if (type == "hvc1") {
-        grid.tiles.resize(1);
-        return hevcItemNals(bytes, items, items.primary, true, grid.tiles[0], grid.quarters);
-    }
-    if (type != "grid" || !items.locations.contains(items.primary))
-        return false;
-    // The grid's own properties: its size, depth, colours and a turn, nothing else.
-    for (const int index : items.associated.value(items.primary)) {
-        if (index == 0)
-            continue;
-        if (index > int(items.properties.size()))
-            return false;
-        const HeifItems::Box& property = items.properties[size_t(index - 1)];
-        if (property.type == "irot") {
-            BoxReader irot(bytes, property.contents, property.end);
-            grid.quarters = int(irot.number(1) & 3);
-        } else if (property.type != "ispe" && property.type != "pixi" && property.type != "colr") {
-            return false;
-        }
-    }
-    const HeifItems::Location location = items.locations.value(items.primary);
-    qint64 begin = location.offset;
-    if (location.method == 1 && items.idatBegin >= 0)
-        begin = items.idatBegin + location.offset;
-    else if (location.method != 0)
-        return false;
-    BoxReader descriptor(bytes, begin, begin + location.length);
-    descriptor.skip(1); // version
-    const int fieldSize = (descriptor.number(1) & 1) ? 4 : 2;
-    grid.rows = int(descriptor.number(1)) + 1;
-    grid.columns = int(descriptor.number(1)) + 1;
-    const auto width = qint64(descriptor.number(fieldSize));
-    const auto height = qint64(descriptor.number(fieldSize));
-    if (!descriptor.ok() || !declaredSizeFits(width, height) ||
-        items.tileIds.size() != size_t(grid.rows) * size_t(grid.columns))
-        return false;
-    grid.size = QSize(int(width), int(height));
-    grid.tiles.resize(items.tileIds.size());
-    int unused = 0;
-    for (size_t i = 0; i < items.tileIds.size(); ++i)
-        if (!hevcItemNals(bytes, items, items.tileIds[i], false, grid.tiles[i], unused))
-            return false;
-    return true;
 }
 
 /// One HEVC picture decoded by libde265, which keeps its planes.
@@ -829,7 +500,9 @@ DecodedPicture decodeHeif(const QByteArray& bytes, QSize bound) {
     // The size after the file's own turning and cropping: what the decode makes.
     const QSize fullSize(heif_image_handle_get_width(handle.get()),
                          heif_image_handle_get_height(handle.get()));
-    if (!declaredSizeFits(fullSize.width(), fullSize.height()) || !heifCompositesFit(bytes))
+    const HeifItems items = readHeifItems(bytes);
+    if (!declaredSizeFits(fullSize.width(), fullSize.height()) ||
+        !heifCompositesWithin(bytes, items, declaredSizeFits))
         return failed(loadresult::OutOfMemory);
     // Shown small (a thumbnail or a preview), the file's own thumbnail does when it is large
     // enough and has the picture's shape, so turned the same way.
@@ -852,7 +525,7 @@ DecodedPicture decodeHeif(const QByteArray& bytes, QSize bound) {
     // streams; the rest through libheif.
     DecodedPicture picture = failed(kOtherForm);
     HevcGrid grid;
-    if (!thumbnail && !alpha && findHevcGrid(bytes, grid))
+    if (!thumbnail && !alpha && findHevcGrid(bytes, items, declaredSizeFits, grid))
         picture = decodeHevc(bytes, grid, handle.get(), bound, colours);
     if (picture.loadResult == kOtherForm)
         picture = decodeHeifPlanes(source, options.get(), bound, premultiplied, colours);
@@ -1116,122 +789,10 @@ DecodedPicture decodeJpegXl(const QByteArray& bytes, QSize bound) {
     }
 }
 
-quint32 bigEndian32(const QByteArray& bytes, qsizetype at) {
-    const auto byteAt = [&](qsizetype i) {
-        return static_cast<quint32>(quint8(bytes[at + i]));
-    };
-    return byteAt(0) << 24 | byteAt(1) << 16 | byteAt(2) << 8 | byteAt(3);
-}
-
 } // namespace
 
 bool heifCompositesFit(const QByteArray& bytes) {
-    BoxReader file(bytes, 0, bytes.size());
-    QByteArray boxType;
-    qint64 contents = 0, end = 0;
-    qint64 metaBegin = -1, metaEnd = -1;
-    while (file.nextBox(boxType, contents, end))
-        if (boxType == "meta") {
-            metaBegin = contents + 4; // after version and flags
-            metaEnd = end;
-            break;
-        }
-    if (metaBegin < 0)
-        return true;
-    QHash<quint32, QByteArray> itemTypes;
-    struct Location {
-        int method = 0;
-        quint64 offset = 0, length = 0;
-    };
-    QHash<quint32, Location> locations;
-    qint64 idatBegin = -1, idatEnd = -1;
-    BoxReader meta(bytes, metaBegin, metaEnd);
-    while (meta.nextBox(boxType, contents, end)) {
-        if (boxType == "idat") {
-            idatBegin = contents;
-            idatEnd = end;
-        } else if (boxType == "iinf") {
-            BoxReader iinf(bytes, contents, end);
-            const int version = int(iinf.number(1));
-            iinf.skip(3);
-            iinf.skip(version == 0 ? 2 : 4);
-            qint64 infeBegin = 0, infeEnd = 0;
-            QByteArray infeType;
-            while (iinf.nextBox(infeType, infeBegin, infeEnd)) {
-                BoxReader infe(bytes, infeBegin, infeEnd);
-                const int infeVersion = int(infe.number(1));
-                infe.skip(3);
-                if (infeVersion < 2)
-                    continue;
-                const auto id = quint32(infe.number(infeVersion == 2 ? 2 : 4));
-                infe.skip(2);
-                const QByteArray itemType = infe.type();
-                if (infe.ok())
-                    itemTypes.insert(id, itemType);
-            }
-        } else if (boxType == "iloc") {
-            BoxReader iloc(bytes, contents, end);
-            const int version = int(iloc.number(1));
-            iloc.skip(3);
-            const int sizes = int(iloc.number(2));
-            const int offsetSize = sizes >> 12, lengthSize = (sizes >> 8) & 15,
-                      baseSize = (sizes >> 4) & 15,
-                      indexSize = version == 1 || version == 2 ? sizes & 15 : 0;
-            const quint64 count = iloc.number(version < 2 ? 2 : 4);
-            for (quint64 i = 0; i < count && iloc.ok(); ++i) {
-                const auto id = quint32(iloc.number(version < 2 ? 2 : 4));
-                Location location;
-                if (version == 1 || version == 2)
-                    location.method = int(iloc.number(2) & 15);
-                iloc.skip(2); // data reference
-                const quint64 base = iloc.number(baseSize);
-                const quint64 extents = iloc.number(2);
-                for (quint64 e = 0; e < extents && iloc.ok(); ++e) {
-                    iloc.skip(indexSize);
-                    const quint64 offset = iloc.number(offsetSize);
-                    const quint64 length = iloc.number(lengthSize);
-                    if (e == 0) {
-                        location.offset = base + offset;
-                        location.length = length;
-                    }
-                }
-                if (iloc.ok())
-                    locations.insert(id, location);
-            }
-        }
-    }
-    for (auto item = itemTypes.cbegin(); item != itemTypes.cend(); ++item) {
-        const bool grid = item.value() == "grid", overlay = item.value() == "iovl";
-        if ((!grid && !overlay) || !locations.contains(item.key()))
-            continue;
-        const Location location = locations.value(item.key());
-        qint64 begin = 0, limit = bytes.size();
-        if (location.method == 1) {
-            if (idatBegin < 0)
-                continue;
-            begin = idatBegin;
-            limit = idatEnd;
-        } else if (location.method != 0) {
-            continue;
-        }
-        if (location.offset > quint64(limit - begin))
-            continue;
-        if (location.length > 0 && location.length < quint64(limit - begin) - location.offset)
-            limit = begin + qint64(location.offset + location.length);
-        BoxReader descriptor(bytes, begin + qint64(location.offset), limit);
-        descriptor.skip(1); // version
-        const int flags = int(descriptor.number(1));
-        const int fieldSize = (flags & 1) ? 4 : 2;
-        if (grid)
-            descriptor.skip(2); // rows and columns
-        else
-            descriptor.skip(8); // the canvas colour, four 16-bit values
-        const quint64 width = descriptor.number(fieldSize);
-        const quint64 height = descriptor.number(fieldSize);
-        if (descriptor.ok() && !declaredSizeFits(qint64(width), qint64(height)))
-            return false;
-    }
-    return true;
+    return heifCompositesWithin(bytes, readHeifItems(bytes), declaredSizeFits);
 }
 
 PhoneFormat phoneFormatOf(const QByteArray& head) {
@@ -1241,7 +802,8 @@ PhoneFormat phoneFormatOf(const QByteArray& head) {
         return PhoneFormat::JpegXl;
     if (head.size() < 16 || head.mid(4, 4) != "ftyp")
         return PhoneFormat::None;
-    const qsizetype boxEnd = std::min<qsizetype>(head.size(), bigEndian32(head, 0));
+    const qsizetype boxEnd =
+        std::min<qsizetype>(head.size(), qFromBigEndian<quint32>(head.constData()));
     QList<QByteArray> brands{head.mid(8, 4)}; // the major brand, then the compatible ones
     for (qsizetype at = 16; at + 4 <= boxEnd; at += 4)
         brands.append(head.mid(at, 4));
