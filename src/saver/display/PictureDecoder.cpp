@@ -103,11 +103,19 @@ QImage turnedUpright(QImage image, QImageIOHandler::Transformations orientation)
 
 using ShrinkingReader = std::optional<QImage> (*)(QIODevice& device, QSize target);
 
+/// A JPEG whose reduced picture is small (screens up to about 1920 x 1080) is read quicker by
+/// the general reader, whole at that size; rows pay off on larger screens and for progressive
+/// files.
+std::optional<QImage> shrinkLargeJpeg(QIODevice& device, QSize target) {
+    constexpr qint64 kWholeBelowBytes = 16LL * 1024 * 1024;
+    return shrinkJpeg(device, target, kWholeBelowBytes);
+}
+
 /// The reader of `format` that reads row by row and shrinks on the way, when it has one, so
 /// that a picture shown smaller than it is never exists at its own size.
 ShrinkingReader shrinkingReaderFor(const QByteArray& format) {
     if (format == "jpeg")
-        return shrinkJpeg;
+        return shrinkLargeJpeg;
     if (format == "png")
         return shrinkPng;
     if (format == "tiff")
