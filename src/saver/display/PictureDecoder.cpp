@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <limits>
 #include <new>
 #include <optional>
 
@@ -69,15 +70,15 @@ int bytesPerPixel(QImage::Format format) {
 /// Whether the declared size can be decoded within the budget. The JPEG reader decodes reduced
 /// inside the decompressor, unless the file needs its whole picture's coefficients; the others
 /// first decode at full size.
-bool safeToDecode(const QImageReader& reader, const QString& path, QSize declared) {
+/// `jpegWhole`: for a JPEG, what its decoder must hold for the whole picture
+/// (jpegWholePictureBytes).
+bool safeToDecode(const QImageReader& reader, qint64 jpegWhole, QSize declared) {
     if (!declared.isValid())
         return true;
     if (static_cast<qint64>(declared.width()) * declared.height() > kMaxDeclaredPixels)
         return false;
-    if (reader.format() == "jpeg") {
-        const std::unique_ptr<QFile> file = platform::openForReading(path);
-        return file && jpegWholePictureBytes(*file) <= kDecodeBudgetBytes;
-    }
+    if (reader.format() == "jpeg")
+        return jpegWhole <= kDecodeBudgetBytes;
     return fitsMemory(declared, bytesPerPixel(reader.imageFormat()), kDecodeBudgetBytes);
 }
 
@@ -103,19 +104,23 @@ QImage turnedUpright(QImage image, QImageIOHandler::Transformations orientation)
 
 using ShrinkingReader = std::optional<QImage> (*)(QIODevice& device, QSize target);
 
-/// A JPEG whose reduced picture is small (screens up to about 1920 x 1080) is read quicker by
-/// the general reader, whole at that size; rows pay off on larger screens and for progressive
-/// files.
-std::optional<QImage> shrinkLargeJpeg(QIODevice& device, QSize target) {
+/// Whether a JPEG is read quicker whole, at libjpeg's reduction, by the general reader: a
+/// single-scan file whose reduced picture is small (screens up to about 1920 x 1080). Rows pay
+/// off for larger ones, and progressive files go to our own decoder.
+bool jpegReadWhole(qint64 jpegWhole, QSize stored, QSize wanted) {
     constexpr qint64 kWholeBelowBytes = 16LL * 1024 * 1024;
-    return shrinkJpeg(device, target, kWholeBelowBytes);
+    if (jpegWhole > 0 || !stored.isValid())
+        return false;
+    const int eighths = jpegEighths(stored, wanted);
+    return qint64(stored.width() * eighths + 7) / 8 * ((stored.height() * eighths + 7) / 8) * 4 <
+           kWholeBelowBytes;
 }
 
 /// The reader of `format` that reads row by row and shrinks on the way, when it has one, so
 /// that a picture shown smaller than it is never exists at its own size.
 ShrinkingReader shrinkingReaderFor(const QByteArray& format) {
     if (format == "jpeg")
-        return shrinkLargeJpeg;
+        return shrinkJpeg;
     if (format == "png")
         return shrinkPng;
     if (format == "tiff")
@@ -134,14 +139,22 @@ DecodedPicture read(QIODevice& device, const QString& path, QSize bound, bool sh
         return failed(codeForReaderError(reader.error(), path));
     const QSize stored = reader.size();
     const QImageIOHandler::Transformations orientation = reader.transformation();
-    if (!safeToDecode(reader, path, stored))
+    qint64 jpegWhole = 0;
+    if (reader.format() == "jpeg") {
+        const std::unique_ptr<QFile> file = platform::openForReading(path);
+        jpegWhole = file ? jpegWholePictureBytes(*file) : std::numeric_limits<qint64>::max();
+    }
+    if (!safeToDecode(reader, jpegWhole, stored))
         return failed(loadresult::OutOfMemory);
     const QSize wanted = decodeSizeFor(stored, orientation, bound);
     const bool reduced = stored.isValid() && wanted != stored;
     DecodedPicture picture;
     picture.fullSize = stored.isValid() ? uprightSize(stored, orientation) : QSize();
     picture.reduced = reduced;
-    const ShrinkingReader shrink = shrinking ? shrinkingReaderFor(reader.format()) : nullptr;
+    const ShrinkingReader shrink =
+        shrinking && !(reader.format() == "jpeg" && jpegReadWhole(jpegWhole, stored, wanted))
+            ? shrinkingReaderFor(reader.format())
+            : nullptr;
     if (reduced && shrink) {
         if (std::optional<QImage> small = shrink(device, wanted)) {
             picture.image = turnedUpright(std::move(*small), orientation);

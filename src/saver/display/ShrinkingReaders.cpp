@@ -88,7 +88,8 @@ void jpegSkip(j_decompress_ptr info, long count) {
     }
 }
 
-/// The smallest of libjpeg's reductions (eighths) that still covers `target`.
+} // namespace
+
 int jpegEighths(QSize source, QSize target) {
     for (int eighths = 1; eighths < 8; ++eighths) {
         const auto scaled = [&](int length) {
@@ -100,6 +101,8 @@ int jpegEighths(QSize source, QSize target) {
     return 8;
 }
 
+namespace {
+
 struct JpegReader {
     jpeg_decompress_struct info{};
     JpegErrors errors;
@@ -109,8 +112,8 @@ struct JpegReader {
 
 // libjpeg's failures come back here by longjmp: no C++ object with a destructor is made after
 // the setjmp, and the rows' memory is the caller's.
-bool readJpegRows(JpegReader* reader, QSize target, qint64 wholeBelowBytes,
-                  std::optional<AreaShrinker>* shrinker, std::vector<QRgb>* row) {
+bool readJpegRows(JpegReader* reader, QSize target, std::optional<AreaShrinker>* shrinker,
+                  std::vector<QRgb>* row) {
     jpeg_decompress_struct* info = &reader->info;
     if (setjmp(reader->errors.back))
         return false;
@@ -129,10 +132,6 @@ bool readJpegRows(JpegReader* reader, QSize target, qint64 wholeBelowBytes,
 #else
     info->out_color_space = JCS_EXT_XRGB;
 #endif
-    jpeg_calc_output_dimensions(info);
-    if (!jpeg_has_multiple_scans(info) &&
-        qint64(info->output_width) * info->output_height * 4 < wholeBelowBytes)
-        return false;
     jpeg_start_decompress(info);
     const QSize scaled(static_cast<int>(info->output_width), static_cast<int>(info->output_height));
     if (info->output_components != 4 || !fitsInside(target, scaled))
@@ -395,7 +394,7 @@ std::optional<QImage> tiffByBands(TIFF* tiff, QSize size, QSize target) {
 
 } // namespace
 
-std::optional<QImage> shrinkJpeg(QIODevice& device, QSize target, qint64 wholeBelowBytes) {
+std::optional<QImage> shrinkJpeg(QIODevice& device, QSize target) {
     // A progressive file makes libjpeg hold every coefficient of the whole picture, whatever
     // size it decodes to; our own decoder keeps only those a reduced picture needs.
     if (std::optional<QImage> picture = shrinkProgressiveJpeg(device, target))
@@ -419,7 +418,7 @@ std::optional<QImage> shrinkJpeg(QIODevice& device, QSize target, qint64 wholeBe
         std::vector<QRgb> row;
         // Damaged data that libjpeg reads past is left to the general reader, which has always
         // decided what such a file shows.
-        if (!readJpegRows(reader.get(), target, wholeBelowBytes, &shrinker, &row) ||
+        if (!readJpegRows(reader.get(), target, &shrinker, &row) ||
             reader->errors.manager.num_warnings > 0 || !shrinker || !shrinker->complete())
             return std::nullopt;
         return shrinker->result();

@@ -18,10 +18,11 @@ namespace vantrel {
 /// JPEG: a progressive one shown reduced through our own decoder (display/ProgressiveJpeg.h);
 /// any other, and those it declines, through libjpeg: grey, YCbCr or RGB, decoded at the
 /// smallest of libjpeg's reductions that covers `target` and shrunk from there a row at a time.
-/// Files that libjpeg finds damaged are left to the caller, and so is a single-scan file whose
-/// reduced picture would take fewer than `wholeBelowBytes`: a reader that decodes it whole at
-/// that size and scales it once is quicker, and holds little.
-std::optional<QImage> shrinkJpeg(QIODevice& device, QSize target, qint64 wholeBelowBytes = 0);
+/// Files that libjpeg finds damaged are left to the caller.
+std::optional<QImage> shrinkJpeg(QIODevice& device, QSize target);
+
+/// The smallest of libjpeg's reductions, in eighths, whose picture still covers `target`.
+int jpegEighths(QSize source, QSize target);
 
 /// PNG through libpng: any bit depth and colour type, not interlaced.
 std::optional<QImage> shrinkPng(QIODevice& device, QSize target);

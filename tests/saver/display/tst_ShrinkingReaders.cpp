@@ -382,13 +382,6 @@ private Q_SLOTS:
         // twice as fine: the sharp colour edges of the chequer differ, nothing else does.
         compareWithWholeDecode(file, bound, size, size, true,
                                progressive ? Difference{96, 3.0} : Difference{8, 1.0});
-
-        // A single-scan file whose reduced picture is small enough to hold is left to the
-        // general reader when asked; a progressive one never is.
-        QFile device(file);
-        QVERIFY(device.open(QIODevice::ReadOnly));
-        const QSize target = size.scaled(bound, Qt::KeepAspectRatio).expandedTo({1, 1});
-        QCOMPARE(shrinkJpeg(device, target, qint64(1) << 40).has_value(), progressive);
     }
 
     void tiff_data() {
