@@ -111,9 +111,8 @@ bool jpegReadWhole(qint64 jpegWhole, QSize stored, QSize wanted) {
     constexpr qint64 kWholeBelowBytes = 16LL * 1024 * 1024;
     if (jpegWhole > 0 || !stored.isValid())
         return false;
-    const int eighths = jpegEighths(stored, wanted);
-    return qint64(stored.width() * eighths + 7) / 8 * ((stored.height() * eighths + 7) / 8) * 4 <
-           kWholeBelowBytes;
+    const QSize reduced = jpegReducedSize(stored, jpegEighths(stored, wanted));
+    return qint64(reduced.width()) * reduced.height() * 4 < kWholeBelowBytes;
 }
 
 /// The reader of `format` that reads row by row and shrinks on the way, when it has one, so
@@ -141,8 +140,12 @@ DecodedPicture read(QIODevice& device, const QString& path, QSize bound, bool sh
     const QImageIOHandler::Transformations orientation = reader.transformation();
     qint64 jpegWhole = 0;
     if (reader.format() == "jpeg") {
-        const std::unique_ptr<QFile> file = platform::openForReading(path);
-        jpegWhole = file ? jpegWholePictureBytes(*file) : std::numeric_limits<qint64>::max();
+        // Read from the start and put back where the reader left it, which goes on from there.
+        const qint64 at = device.pos();
+        jpegWhole =
+            device.seek(0) ? jpegWholePictureBytes(device) : std::numeric_limits<qint64>::max();
+        if (!device.seek(at))
+            return failed(loadresult::ReadError);
     }
     if (!safeToDecode(reader, jpegWhole, stored))
         return failed(loadresult::OutOfMemory);

@@ -90,12 +90,17 @@ void jpegSkip(j_decompress_ptr info, long count) {
 
 } // namespace
 
+QSize jpegReducedSize(QSize source, int eighths) {
+    const auto scaled = [&](int length) {
+        return (length * eighths + 7) / 8;
+    };
+    return {scaled(source.width()), scaled(source.height())};
+}
+
 int jpegEighths(QSize source, QSize target) {
     for (int eighths = 1; eighths < 8; ++eighths) {
-        const auto scaled = [&](int length) {
-            return (length * eighths + 7) / 8;
-        };
-        if (scaled(source.width()) >= target.width() && scaled(source.height()) >= target.height())
+        const QSize reduced = jpegReducedSize(source, eighths);
+        if (reduced.width() >= target.width() && reduced.height() >= target.height())
             return eighths;
     }
     return 8;

@@ -21,6 +21,9 @@ namespace vantrel {
 /// Files that libjpeg finds damaged are left to the caller.
 std::optional<QImage> shrinkJpeg(QIODevice& device, QSize target);
 
+/// The size libjpeg gives a picture of `source` reduced to `eighths` eighths (rounded up).
+QSize jpegReducedSize(QSize source, int eighths);
+
 /// The smallest of libjpeg's reductions, in eighths, whose picture still covers `target`.
 int jpegEighths(QSize source, QSize target);
 
