@@ -22,6 +22,8 @@ void bringSlideIn(ImageView& view, const Slide& slide, QRect place, const QStrin
     view.show();
 }
 
+namespace {
+
 /// The part `rect` of `frame` as a picture of its own that shares the frame's pixels and keeps
 /// the frame alive: read-only, so whoever changes it gets a copy and the frame stays as it is.
 QImage sharedPart(const QImage& frame, QRect rect) {
@@ -32,6 +34,8 @@ QImage sharedPart(const QImage& frame, QRect rect) {
         first, rect.width(), rect.height(), frame.bytesPerLine(), frame.format(),
         [](void* kept) { delete static_cast<QImage*>(kept); }, keep);
 }
+
+} // namespace
 
 BackgroundDecoder::Decode decodingForSlides(const QColor& background,
                                             BackgroundDecoder::Decode decode) {
