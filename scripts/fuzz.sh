@@ -10,7 +10,8 @@ shift || true
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VANTREL_FUZZ_BUILD:-$root/build-fuzz}
 drivers=("$@")
-[ ${#drivers[@]} -eq 0 ] && drivers=(midi soundheader listlines filenames settingsnumbers jpeglayout heifcomposites)
+[ ${#drivers[@]} -eq 0 ] && drivers=(midi soundheader listlines filenames settingsnumbers jpeglayout heifcomposites
+    progressivejpeg)
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DVANTREL_FUZZ=ON -DVANTREL_TESTS=OFF -DVANTREL_WERROR=OFF -DVANTREL_X11=OFF >/dev/null
