@@ -2,6 +2,7 @@
 
 #include "display/AreaShrinker.h"
 #include "display/PictureDecoder.h"
+#include "display/ShrinkingReaders.h"
 
 #include <algorithm>
 #include <array>
@@ -455,15 +456,10 @@ void Decoder::readFrame(QSize target) {
     }
     if (target.isEmpty() || target.width() > m_width || target.height() > m_height)
         throw Unreadable{};
-    // The smallest of libjpeg's scales k/8 that still covers the target.
-    m_k = 0;
-    for (int k : {1, 2, 4}) {
-        if (ceilDiv(qint64(m_width) * k, 8) >= target.width() &&
-            ceilDiv(qint64(m_height) * k, 8) >= target.height()) {
-            m_k = k;
-            break;
-        }
-    }
+    // The smallest of the scales k/8 kept here (1, 2 or 4) that still covers the target: a
+    // reduction covers whenever a smaller one does.
+    const int eighths = jpegEighths(QSize(m_width, m_height), target);
+    m_k = eighths == 1 ? 1 : eighths == 2 ? 2 : eighths <= 4 ? 4 : 0;
     if (m_k == 0)
         throw Unreadable{};
     m_mcusWide = ceilDiv(m_width, 8 * m_maxH);
