@@ -10,8 +10,12 @@ shift || true
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VANTREL_FUZZ_BUILD:-$root/build-fuzz}
 drivers=("$@")
-[ ${#drivers[@]} -eq 0 ] && drivers=(midi soundheader listlines filenames settingsnumbers jpeglayout heifcomposites
-    progressivejpeg)
+if [ ${#drivers[@]} -eq 0 ]; then # every driver in fuzz/
+    for source in "$root"/fuzz/fuzz_*.cpp; do
+        name=$(basename "$source" .cpp)
+        drivers+=("${name#fuzz_}")
+    done
+fi
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DVANTREL_FUZZ=ON -DVANTREL_TESTS=OFF -DVANTREL_WERROR=OFF -DVANTREL_X11=OFF >/dev/null
