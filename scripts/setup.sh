@@ -3,7 +3,7 @@
 # already there. Runs apt-get directly as root, through sudo otherwise.
 set -euo pipefail
 packages=(
-    cmake ninja-build g++ pkg-config clang-format
+    cmake ninja-build g++ pkg-config clang-format dpkg-dev lintian
     qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev libxcb1-dev
     libsdl2-mixer-dev timgm6mb-soundfont
     xvfb xauth x11-utils x11-xserver-utils xdotool xscreensaver libglib2.0-bin

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks a Vantrel Debian package: the files it must hold, the xscreensaver description naming
-# the saver's command line, and that every package it depends on or recommends exists in the
-# package archive that apt knows.
+# the saver's command line, the change log and manual pages written for the package's version,
+# that every package it depends on or recommends exists in the package archive that apt knows,
+# and, when lintian is installed, that lintian finds no error and no warning in it.
 # Usage: tests/package/check-deb.sh vantrel_<version>_amd64.deb
 set -euo pipefail
 deb=$1
@@ -21,7 +22,9 @@ for file in /usr/bin/vantrel3 /usr/bin/launch_vn \
     /usr/share/applications/vantrel-settings.desktop \
     /usr/share/icons/hicolor/scalable/apps/vantrel.svg \
     /usr/share/vantrel/vantrel.html /usr/share/vantrel/vn.dll \
-    /usr/share/xscreensaver/config/vantrel3.xml; do
+    /usr/share/xscreensaver/config/vantrel3.xml \
+    /usr/share/man/man1/vantrel3.1.gz /usr/share/man/man1/launch_vn.1.gz \
+    /usr/share/doc/vantrel/copyright /usr/share/doc/vantrel/changelog.gz; do
     grep -qx "$file" <<<"$contents" || fail "missing $file"
 done
 # Only what the programs need: no test programs, headers or static libraries.
@@ -40,6 +43,21 @@ grep -q '<command arg="/s"/>' "$xml" || fail "the description's command line"
 grep -q '^Exec=launch_vn' "$scratch/usr/share/applications/vantrel-settings.desktop" ||
     fail "the menu entry does not run launch_vn"
 
+# The change log's newest entry and the manual pages' headers name the version being packed.
+version=$(dpkg-deb --field "$deb" Version)
+doc=$scratch/usr/share/doc/vantrel
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+    "$doc/copyright" 2>/dev/null || fail "the copyright file is not in the machine-readable format"
+newest=$(gzip -dc "$doc/changelog.gz" 2>/dev/null | head -1 || true)
+[[ $newest == "vantrel ($version) "* ]] ||
+    fail "the change log's newest entry is not for version $version: $newest"
+for program in vantrel3 launch_vn; do
+    page=$scratch/usr/share/man/man1/$program.1.gz
+    header=$(gzip -dc "$page" 2>/dev/null | grep -m1 '^\.TH ' || true)
+    grep -qF "\"Vantrel $version\"" <<<"$header" ||
+        fail "the manual page of $program is not for version $version: $header"
+done
+
 # Every dependency: alternatives split on "|", version constraints dropped.
 depends=$(dpkg-deb --field "$deb" Depends)
 recommends=$(dpkg-deb --field "$deb" Recommends)
@@ -53,6 +71,13 @@ for name in $names; do
         fail "no package $name in the archive"
     fi
 done
+
+# Debian's policy checker: any error or warning fails, the informational tags are only shown.
+if command -v lintian >/dev/null 2>&1; then
+    lintian --display-info --fail-on error,warning "$deb" || fail "lintian finds errors or warnings"
+else
+    echo "lintian is not installed: the package is not checked against Debian's policy" >&2
+fi
 
 if [ "$failures" -ne 0 ]; then
     exit 1
