@@ -32,4 +32,16 @@ QString launchSettings(const QString& ownFolder) {
     return {};
 }
 
+QString usageText() {
+    return QStringLiteral(
+        "Usage: launch_vn\n"
+        "Opens the settings of the Vantrel screen saver (vantrel3 /c) and ends.\n"
+        "vantrel3 is looked for beside launch_vn first, then on the search path.\n"
+        "\n"
+        "  --help      this text\n"
+        "  --version   the version\n"
+        "\n"
+        "See launch_vn(1) and vantrel3(1).\n");
+}
+
 } // namespace vantrel::launcher

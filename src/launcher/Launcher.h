@@ -12,4 +12,7 @@ QString findSaver(const QString& ownFolder);
 /// empty text when it started, else what the user is told.
 QString launchSettings(const QString& ownFolder);
 
+/// What "launch_vn --help" prints.
+QString usageText();
+
 } // namespace vantrel::launcher

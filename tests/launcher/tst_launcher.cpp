@@ -2,7 +2,9 @@
 #include "platform/Platform.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -97,6 +99,55 @@ private Q_SLOTS:
         platform->requestClose(QStringLiteral("Launch Vantrel"));
         QVERIFY(run.waitForFinished(10000));
         QCOMPARE(run.exitCode(), 1);
+    }
+
+    // Asked what every Linux program answers, the launcher answers on standard output without
+    // a display; where no window can open it starts nothing, says why and fails.
+    void realLauncherWithoutADisplay_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("display"); // empty: unset; :4711 has no server here
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("help") << QStringList{"--help"} << QString() << 0
+                              << "^Usage: launch_vn\n(.*\n)+$"
+                              << "^$";
+        QTest::newRow("version") << QStringList{"--version"} << QString() << 0
+                                 << "^launch_vn \\d+\\.\\d+\n$"
+                                 << "^$";
+        QTest::newRow("no DISPLAY") << QStringList{} << QString() << 1 << "^$"
+                                    << "^launch_vn: [^\n]*DISPLAY[^\n]*\n$";
+        QTest::newRow("a dead display") << QStringList{} << QStringLiteral(":4711") << 1 << "^$"
+                                        << "^launch_vn: cannot open the display \":4711\"\n$";
+    }
+    void realLauncherWithoutADisplay() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, display);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        const QString launcher = m_own + QStringLiteral("/launch_vn");
+        QVERIFY(QFile::copy(QStringLiteral(VANTREL_PROGRAM_PATH), launcher));
+        const QString record = m_dir->filePath(QStringLiteral("started"));
+        writeRecordingSaver(m_own + QStringLiteral("/vantrel3"), record);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY"}) {
+            env.remove(QString::fromLatin1(name));
+        }
+        if (!display.isEmpty()) {
+            env.insert(QStringLiteral("DISPLAY"), display);
+        }
+        QProcess run;
+        run.setProcessEnvironment(env);
+        run.start(launcher, arguments);
+        QVERIFY(run.waitForFinished(10000));
+        const QString stdOut = QString::fromLocal8Bit(run.readAllStandardOutput());
+        const QString stdErr = QString::fromLocal8Bit(run.readAllStandardError());
+        QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.exitCode(), exitCode);
+        QVERIFY2(QRegularExpression(out).match(stdOut).hasMatch(), qPrintable(stdOut));
+        QVERIFY2(QRegularExpression(err).match(stdErr).hasMatch(), qPrintable(stdErr));
+        QVERIFY(!QFileInfo::exists(record)); // no saver started
     }
 };
 

@@ -96,6 +96,8 @@ public:
     RecordingMessages messages;
     QList<LoadError> loadErrors;
     QList<QImage> wallpapers;
+    QString folderToChoose;    ///< what the folder chooser answers next
+    QStringList foldersOpened; ///< what the page asked the file manager to open
     SettingsStore store;
     clsSoundManager soundMan;
     DialogContext context;
@@ -106,8 +108,10 @@ private:
         return {[this](qint16 code, const QString& path) {
                     loadErrors.append({code, path});
                 },
-                [this](const QImage& image) {
-                    wallpapers.append(image);
+                [this](const QImage& image) { wallpapers.append(image); },
+                [this](QWidget*) { return folderToChoose; },
+                [this](QWidget*, const QString& folder) {
+                    foldersOpened.append(folder);
                 }};
     }
 };

@@ -278,8 +278,10 @@ void frmMainSS::resizeEvent(QResizeEvent* event) {
     if (m_preview && m_image->isVisible()) {
         m_image->setGeometry(rect());
     }
-    // A locker's window and a monitor may change size while the band is up.
-    if (!m_preview && m_frame->isVisible()) {
+    // A locker's window and a monitor may change size while the band is up. A locker's window
+    // gets its size before the saver window first shows, when nothing in it counts as visible
+    // yet: the band follows any size given while it is set up.
+    if (!m_preview && !m_frame->isHidden()) {
         placeBand();
     }
 }

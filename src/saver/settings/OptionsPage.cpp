@@ -337,7 +337,7 @@ QColor OptionsPage::swatchColour(const QLabel* swatch) {
 void OptionsPage::chooseColour(QLabel* swatch, Setting key, const QString& operation) {
     underHandler(operation, [&] {
         clsCommonDialog chooser(window());
-        const std::optional<QColor> colour = chooser.ChooseColor(swatchColour(swatch));
+        const std::optional<QColor> colour = chooser.ChooseColor();
         if (!colour) {
             return; // cancelled: the colour stays as it was
         }

@@ -3,6 +3,7 @@
 #include "display/BusyCursor.h"
 #include "display/ImageView.h"
 #include "display/Twips.h"
+#include "settings/AlbumLinks.h"
 #include "settings/FolderFileModel.h"
 #include "settings/PageArt.h"
 #include "settings/PageListView.h"
@@ -11,9 +12,11 @@
 #include "storage/Failure.h"
 #include "storage/Messages.h"
 
+#include <QDir>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
+#include <QPushButton>
 #include <utility>
 
 namespace vantrel {
@@ -47,6 +50,7 @@ PicturesPage::PicturesPage(DialogContext& context, PicturesServices services, QW
     addPanel(playListPanelConfig(PlayListKind::Pictures));
     buildPreview();
     buildThumbnail();
+    buildAlbumButtons();
     connectHandlers();
 }
 
@@ -74,12 +78,35 @@ void PicturesPage::buildThumbnail() {
     m_image1->setPixmap(QPixmap::fromImage(wallpaperCaptionPicture(m_image1->size())));
 }
 
+// Beside the albums' heading: how photos that lie elsewhere come in, and where albums live.
+void PicturesPage::buildAlbumButtons() {
+    const auto button = [this](const QString& name, const QString& text, const QString& tip,
+                               const QRect& twips) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(name);
+        b->setToolTip(tip);
+        b->setFont(dialogFont(QStringLiteral("MS Sans Serif")));
+        b->setGeometry(twipsRect(*this, twips));
+        return b;
+    };
+    m_cmdAddAlbum = button(QStringLiteral("cmdAddAlbum"), QStringLiteral("Add Album..."),
+                           QStringLiteral("Add a folder of your photos as an album.  Its photos "
+                                          "stay where they are: the album links to the folder."),
+                           QRect(5820, 750, 990, 285));
+    m_cmdOpenAlbums =
+        button(QStringLiteral("cmdOpenAlbums"), QStringLiteral("Open Albums"),
+               QStringLiteral("Open the albums folder.  Every folder of photos in it is an album."),
+               QRect(6840, 750, 990, 285));
+}
+
 void PicturesPage::connectHandlers() {
     connect(panel(), &PlayListPanel::fileChosen, this, &PicturesPage::albumFileClick);
     connect(panel(), &PlayListPanel::playListChosen, this, &PicturesPage::playListClick);
     connect(panel(), &PlayListPanel::entriesRemoved, this, [this] { showViews(false); });
     connect(lstImageNames(), &QListView::pressed, this, &PicturesPage::prepareOnPress);
     connect(m_imgPlayOrder1, &ImageView::Click, this, &PicturesPage::exportWallpaper);
+    connect(m_cmdAddAlbum, &QPushButton::clicked, this, &PicturesPage::addFolderAsAlbum);
+    connect(m_cmdOpenAlbums, &QPushButton::clicked, this, &PicturesPage::openAlbumsFolder);
 }
 
 // ---- the load -------------------------------------------------------------------------------
@@ -204,6 +231,32 @@ void PicturesPage::exportWallpaper() {
     showThumbnailNow();
     if (m_services.exportWallpaper) {
         m_services.exportWallpaper(m_imgPlayOrder1->CurrentPicture());
+    }
+}
+
+// ---- bringing photos in -------------------------------------------------------------------
+
+QString PicturesPage::albumsFolder() const {
+    return m_context.strAppPath + QStringLiteral("/albums");
+}
+
+void PicturesPage::addFolderAsAlbum() {
+    const QString folder = m_services.chooseFolder ? m_services.chooseFolder(window()) : QString();
+    if (folder.isEmpty()) {
+        return;
+    }
+    const AlbumLink link = addAlbumLink(albumsFolder(), folder);
+    if (!link.error.isEmpty()) {
+        showMessage(message(MessageId::AlbumNotAdded, {folder, link.error}));
+        return;
+    }
+    panel()->reloadFolders(link.album);
+}
+
+void PicturesPage::openAlbumsFolder() {
+    QDir().mkpath(albumsFolder());
+    if (m_services.openFolder) {
+        m_services.openFolder(window(), albumsFolder());
     }
 }
 

@@ -7,6 +7,7 @@
 
 class QFrame;
 class QListWidget;
+class QPushButton;
 class QModelIndex;
 
 namespace vantrel {
@@ -23,6 +24,10 @@ struct PicturesServices {
     std::function<void(qint16, const QString&)> showLoadError;
     /// Makes a picture the desktop wallpaper and says so.
     std::function<void(const QImage&)> exportWallpaper;
+    /// Asks the user for a folder of photos; empty when the user chose none.
+    std::function<QString(QWidget* owner)> chooseFolder;
+    /// Opens a folder in the desktop's file manager.
+    std::function<void(QWidget* owner, const QString& folder)> openFolder;
 };
 
 /// The Pictures page: the user builds the picture play list from the albums or from any folder
@@ -46,6 +51,10 @@ public:
     /// Previews the current play list entry; an entry whose picture cannot be loaded goes.
     void playListClick();
     void exportWallpaper();
+    /// Asks for a folder of photos and makes it an album, linked, not copied.
+    void addFolderAsAlbum();
+    /// Opens the albums folder in the file manager, where the user puts albums of their own.
+    void openAlbumsFolder();
     /// Gives the thumbnail the picture that the preview shows, if it has not got it yet.
     void showThumbnailNow();
 
@@ -59,6 +68,8 @@ public:
     ImageView* imgPlayOrder1() const { return m_imgPlayOrder1; }
     PictureLabel* imgTrash() const { return panel()->trash(); }
     PictureLabel* image1() const { return m_image1; }
+    QPushButton* cmdAddAlbum() const { return m_cmdAddAlbum; }
+    QPushButton* cmdOpenAlbums() const { return m_cmdOpenAlbums; }
 
 protected:
     void customEvent(QEvent* event) override;
@@ -66,6 +77,8 @@ protected:
 private:
     void buildPreview();
     void buildThumbnail();
+    void buildAlbumButtons();
+    QString albumsFolder() const;
     void connectHandlers();
 
     void prepareOnPress(const QModelIndex& index);
@@ -83,6 +96,8 @@ private:
     ImageView* m_imgPlayOrder1 = nullptr;
     QFrame* m_shape1 = nullptr;
     PictureLabel* m_image1 = nullptr;
+    QPushButton* m_cmdAddAlbum = nullptr;
+    QPushButton* m_cmdOpenAlbums = nullptr;
 };
 
 } // namespace vantrel

@@ -178,6 +178,16 @@ void PlayListPanel::finishLoad() {
     }
 }
 
+void PlayListPanel::reloadFolders(const QString& current) {
+    m_folderList->clear();
+    m_folderList->addItems(subFolderNames(m_dataFolder + u'/' + m_config.folderName));
+    const QList<QListWidgetItem*> found = m_folderList->findItems(current, Qt::MatchExactly);
+    if (!found.isEmpty()) {
+        m_folderList->setCurrentItem(found.first());
+    }
+    m_fileView->setVisible(m_folderList->count() > 0);
+}
+
 void PlayListPanel::showFolder() {
     const QListWidgetItem* folder = m_folderList->currentItem();
     if (!folder) {

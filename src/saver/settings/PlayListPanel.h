@@ -77,6 +77,9 @@ public:
     void loadPlayList();
     /// Hides the file list when there is no folder.
     void finishLoad();
+    /// Lists the sub-folders again as they are now and shows the files of the one named
+    /// `current`.
+    void reloadFolders(const QString& current);
 
     /// Makes `row` the current and only selected entry, as a click on it would.
     void makeCurrent(qsizetype row);

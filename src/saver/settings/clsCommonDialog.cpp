@@ -12,11 +12,11 @@ QColor colourOfRef(qint32 ref) {
     return QColor(ref & 0xff, (ref >> 8) & 0xff, (ref >> 16) & 0xff);
 }
 
-std::optional<QColor> clsCommonDialog::ChooseColor(const QColor& initial) {
+std::optional<QColor> clsCommonDialog::ChooseColor() {
     for (int i = 0; i < QColorDialog::customCount(); ++i) {
         QColorDialog::setCustomColor(i, Qt::black);
     }
-    QColorDialog dialog(initial, m_owner);
+    QColorDialog dialog(Qt::black, m_owner);
     // Our own dialog on every desktop, so it is always modal over the settings dialog.
     dialog.setOption(QColorDialog::DontUseNativeDialog);
     dialog.setWindowModality(Qt::ApplicationModal);

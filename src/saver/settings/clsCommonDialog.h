@@ -12,14 +12,15 @@ qint32 colorRef(const QColor& colour);
 /// The colour of a stored number; only its low 24 bits count.
 QColor colourOfRef(qint32 ref);
 
-/// The colour chooser: the platform's colour dialog, modal over the settings dialog. The
+/// The colour chooser: the platform's colour dialog, modal over the settings dialog. It starts
+/// on black, never on the colour the swatch shows, so OK without a change chooses black. The
 /// custom colours start black at every call, so none is remembered from one call to the next.
 class clsCommonDialog {
 public:
     explicit clsCommonDialog(QWidget* owner) : m_owner(owner) {}
 
-    /// The colour the user accepted, starting from `initial`; none when the user cancelled.
-    std::optional<QColor> ChooseColor(const QColor& initial);
+    /// The colour the user accepted; none when the user cancelled, so the caller keeps its own.
+    std::optional<QColor> ChooseColor();
 
 private:
     QWidget* m_owner;

@@ -69,6 +69,25 @@ qint32 PreviewParentHandle(const QString& commandLine) {
     return static_cast<qint32>(value);
 }
 
+QString usageText() {
+    return QStringLiteral(
+        "Usage: vantrel3 [/s | /p WINDOW | /c]\n"
+        "A photo slideshow screen saver, with a band of quotes and facts and sounds.\n"
+        "\n"
+        "  /s          the saver, full screen on every monitor; inside the window that\n"
+        "              XSCREENSAVER_WINDOW names when xscreensaver runs it\n"
+        "  /p WINDOW   the preview, inside the X11 window with that id\n"
+        "  /c          the settings dialog (also with no switch at all)\n"
+        "  --help      this text\n"
+        "  --version   the version\n"
+        "\n"
+        "A switch is told by its first two characters, in any case; any other switch asks\n"
+        "for the password change, which the desktop's own screen locker owns here.\n"
+        "Settings: $XDG_CONFIG_HOME/vantrel/vantrel3.ini (~/.config/vantrel/vantrel3.ini).\n"
+        "Photos: one folder per album in ~/Pictures/Vantrel/albums, unless the settings\n"
+        "name another data folder. See vantrel3(1).\n");
+}
+
 QString WindowsVersionName(const platform::VersionInfo& v) {
     switch (v.platformId) {
     case 1:

@@ -21,6 +21,9 @@ Mode modeOf(const QString& strCmdLine);
 /// number does not fit in 32 bits.
 qint32 PreviewParentHandle(const QString& commandLine);
 
+/// What "--help" prints: the switches and where the program keeps its things.
+QString usageText();
+
 /// The name of a Windows version by its platform id and version numbers.
 QString WindowsVersionName(const platform::VersionInfo& version);
 

@@ -15,8 +15,10 @@
 #include "storage/SaverSettings.h"
 
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QWindow>
 
 namespace vantrel {
@@ -25,6 +27,12 @@ namespace {
 
 /// How often a preview looks at its host: it follows resizes and ends soon after the host goes.
 constexpr int kHostWatchMs = 250;
+
+QString chooseAlbumFolder(QWidget* owner) {
+    return QFileDialog::getExistingDirectory(
+        owner, QStringLiteral("Add a Folder of Photos as an Album"),
+        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+}
 
 } // namespace
 
@@ -150,13 +158,10 @@ void ProgramWindows::showSettingsDialog(const StartupState& state) {
     // The dialog lives until the program ends; its close or its Preview's saver ends it.
     auto* dialog = new frmConfig(m_store, state.strAppPath, std::move(services));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setPicturesPage(new PicturesPage(dialog->context(),
-                                             PicturesServices{ShowPictureLoadError,
-                                                              [](const QImage& picture) {
-                                                                  exportWallpaperFromDialog(
-                                                                      picture);
-                                                              }},
-                                             dialog));
+    PicturesServices pictures{ShowPictureLoadError,
+                              [](const QImage& picture) { exportWallpaperFromDialog(picture); },
+                              chooseAlbumFolder, OpenDocument};
+    dialog->setPicturesPage(new PicturesPage(dialog->context(), std::move(pictures), dialog));
     dialog->setSoundsPage(new SoundsPage(dialog->context(), dialog));
     dialog->Load();
     dialog->show();

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace vantrel {
@@ -120,13 +121,21 @@ QString shippedFile(const QString& name) {
     return {};
 }
 
-void seedDefaultDataFolder(const QString& dataFolder) {
-    if (QFileInfo::exists(dataFolder) || !QDir().mkpath(dataFolder)) {
+void seedQuotes(const QString& dataFolder) {
+    const QString path = listFilePath(dataFolder, kTriviaFile);
+    const QFileInfo present(path);
+    if (present.size() > 0 || !QFileInfo(dataFolder).isDir()) {
+        return; // the user's own quotes, or no folder to put them in
+    }
+    const QString shipped = shippedFile(kTriviaFile);
+    QFile from(shipped);
+    if (shipped.isEmpty() || !from.open(QIODevice::ReadOnly)) {
         return;
     }
-    const QString quotes = shippedFile(kTriviaFile);
-    if (!quotes.isEmpty()) {
-        QFile::copy(quotes, dataFolder + u'/' + kTriviaFile);
+    QSaveFile to(path);
+    if (to.open(QIODevice::WriteOnly)) {
+        to.write(from.readAll());
+        to.commit();
     }
 }
 
@@ -165,10 +174,11 @@ StartupState runStartup(const QString& arguments, SettingsStore& store,
             dataFolderFrom(store.ReadSetting(QStringLiteral("VANTREL"), QStringLiteral("SETTINGS"),
                                              QStringLiteral("PATH"), fallback),
                            fallback);
-        // Only the default folder is ours to lay out; a folder the settings name is the user's.
+        // Only the default folder is ours to make; a folder the settings name is the user's.
         if (state.strAppPath == fallback) {
-            seedDefaultDataFolder(fallback);
+            QDir().mkpath(fallback);
         }
+        seedQuotes(state.strAppPath);
     });
     startupStep([&] {
         MakeFolder(state.strAppPath + QStringLiteral("/albums"));

@@ -51,9 +51,9 @@ QString dataFolderFrom(const QString& stored, const QString& fallback);
 /// tree, in the sources' sample folder. Empty when it is in neither.
 QString shippedFile(const QString& name);
 
-/// Lays out the default data folder for a user who has none yet, as an installer would: the
-/// folder with the shipped quotes and facts. Nothing happens when the folder exists.
-void seedDefaultDataFolder(const QString& dataFolder);
+/// Puts the shipped quotes and facts into a data folder that has none, or only an empty list of
+/// them, whatever else the folder holds. A list with anything in it is the user's own and stays.
+void seedQuotes(const QString& dataFolder);
 
 /// Creates one folder, one level deep; every failure is ignored.
 void MakeFolder(const QString& path);

@@ -46,6 +46,8 @@ constexpr CatalogueEntry kCatalogue[] = {
      "URL Failed"},
     {MessageId::PasswordChangeFailed, "The password change has failed", Buttons::Ok, Icon::None,
      "PW"},
+    {MessageId::AlbumNotAdded, "The folder %1 could not be added as an album: %2", Buttons::Ok,
+     Icon::Exclamation, nullptr},
 };
 
 MessageSink* g_sink = nullptr;

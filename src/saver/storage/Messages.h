@@ -39,6 +39,7 @@ enum class MessageId {
     BrowserNotFound,
     WebPageNotOpened,
     PasswordChangeFailed,
+    AlbumNotAdded, ///< arguments: the folder, why it was not added
 };
 
 /// The box of the catalogue, with its arguments filled in.

@@ -286,11 +286,13 @@ private Q_SLOTS:
     void insideALockerInputIsTheLockersAffair() {
         m_fixture->playList(threePictures());
         SavePlayList(m_fixture->data, TextList{{QStringLiteral("/music/a.wav")}, -1}, kSoundsFile);
+        m_fixture->trivia("A line for the band.\r\n");
         set(Setting::TransEffect, QStringLiteral("1"));
         frmMainSS::Environment inLocker = environment(QStringLiteral("/s"));
         inLocker.hostedByLocker = true;
         frmMainSS saver(inLocker);
         m_saver = &saver;
+        // The locker's window gets its size after the opening and before it first shows.
         saver.resize(300, 200);
         saver.show();
         tick();
@@ -305,6 +307,12 @@ private Q_SLOTS:
         // The locker's window is the screen: the picture takes its width, less the band's room.
         QCOMPARE(saver.imgSS()->width(), 300);
         QVERIFY(saver.imgSS()->height() < 200 && saver.imgSS()->height() > 150);
+        // The band runs along the bottom of the locker's window, from edge to edge.
+        const QRect band = saver.frame()->geometry();
+        QVERIFY(saver.frame()->isVisible());
+        QCOMPARE(band.left(), 0);
+        QCOMPARE(band.width(), 300);
+        QVERIFY(band.top() >= saver.imgSS()->height() && band.bottom() < 200);
     }
 
     void bandFollowsTheSettings_data() {

@@ -102,6 +102,20 @@ private Q_SLOTS:
         QVERIFY(m_setCalls.isEmpty());
     }
 
+    // An album that is a link to a folder elsewhere (the dialog adds them so) is read through
+    // the link; a link that leads nowhere is no album.
+    void linkedAlbumsAreReadThroughTheLink() {
+        m_settings->write(Setting::FirstRun, QStringLiteral("Y"));
+        QVERIFY(makeFile(QStringLiteral("elsewhere/Holiday/sea.jpg")));
+        QVERIFY(QFile::link(m_data + QStringLiteral("/elsewhere/Holiday"),
+                            albums() + QStringLiteral("/Holiday")));
+        QVERIFY(QFile::link(m_data + QStringLiteral("/gone"), albums() + QStringLiteral("/Gone")));
+        TextList paths;
+        TextList display;
+        QVERIFY(FirstRunPlayList(m_data, *m_settings, paths, display, recording()));
+        QCOMPARE(paths.entries, QStringList{albums() + QStringLiteral("/Holiday/sea.jpg")});
+    }
+
     // A name that is not valid UTF-8 is listed with its exact bytes; a name with a line end
     // cannot be a line of the list and is left out, not split in two.
     void oddNamesAreListedWholeOrLeftOut() {

@@ -12,6 +12,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <unistd.h>
 
@@ -98,6 +100,68 @@ private Q_SLOTS:
         QVERIFY(p->page.filAlbum()->isHidden());
         QCOMPARE(p->page.title(), QStringLiteral("Pictures"));
         QVERIFY(p->page.imgPlayOrder()->isHidden() && p->page.imgPlayOrder1()->isHidden());
+    }
+
+    // A folder of photos elsewhere becomes an album without a copy: the album list shows it
+    // chosen, with its files, and adding it again makes no second album.
+    void aFolderElsewhereBecomesAnAlbum() {
+        QTemporaryDir elsewhere;
+        const QString holiday = elsewhere.filePath(QStringLiteral("Holiday 2026"));
+        QVERIFY(QDir().mkpath(holiday));
+        QImage photo(32, 24, QImage::Format_RGB32);
+        photo.fill(Qt::yellow);
+        QVERIFY(photo.save(holiday + QStringLiteral("/beach.png")));
+        auto p = pageWith({});
+        p->folderToChoose = holiday;
+        for (int time = 0; time < 2; ++time) {
+            QTest::mouseClick(p->page.cmdAddAlbum(), Qt::LeftButton);
+            QCOMPARE(p->page.lstAlbums()->count(), 3);
+            QCOMPARE(p->page.lstAlbums()->currentItem()->text(), QStringLiteral("Holiday 2026"));
+            QCOMPARE(p->page.albumFiles()->rowCount(), 1);
+            QCOMPARE(p->page.albumFiles()->fileName(0), QStringLiteral("beach.png"));
+        }
+        QVERIFY(QFileInfo(m_data->file(QStringLiteral("albums/Holiday 2026"))).isSymLink());
+        QVERIFY(p->messages.shown.isEmpty());
+    }
+
+    // The first album comes in the same way: the file list shows once there is one.
+    void theFirstAlbumShowsItsFiles() {
+        QVERIFY(QDir(m_data->file(QStringLiteral("albums"))).removeRecursively());
+        auto p = pageWith({});
+        QVERIFY(p->page.filAlbum()->isHidden());
+        QTemporaryDir elsewhere;
+        QImage photo(32, 24, QImage::Format_RGB32);
+        photo.fill(Qt::yellow);
+        QVERIFY(photo.save(elsewhere.filePath(QStringLiteral("a.png"))));
+        p->folderToChoose = elsewhere.path();
+        QTest::mouseClick(p->page.cmdAddAlbum(), Qt::LeftButton);
+        QCOMPARE(p->page.lstAlbums()->count(), 1);
+        QVERIFY(p->page.filAlbum()->isVisible());
+        QCOMPARE(p->page.albumFiles()->rowCount(), 1);
+    }
+
+    // A folder that cannot be an album is refused with a word, and the albums stay as they are;
+    // choosing none does nothing at all.
+    void aFolderThatCannotBeAnAlbumIsRefused() {
+        auto p = pageWith({});
+        p->folderToChoose = m_data->path(); // it holds the albums folder
+        QTest::mouseClick(p->page.cmdAddAlbum(), Qt::LeftButton);
+        QCOMPARE(p->messages.shown.size(), 1);
+        QCOMPARE(p->messages.shown[0].title, QStringLiteral("VANTREL CONFIRMATION"));
+        QVERIFY(
+            p->messages.shown[0].text.startsWith(QStringLiteral("The folder ") + m_data->path()));
+        p->folderToChoose.clear();
+        QTest::mouseClick(p->page.cmdAddAlbum(), Qt::LeftButton);
+        QCOMPARE(p->messages.shown.size(), 1);
+        QCOMPARE(p->page.lstAlbums()->count(), 2);
+    }
+
+    void openAlbumsOpensTheAlbumsFolder() {
+        QVERIFY(QDir(m_data->file(QStringLiteral("albums"))).removeRecursively());
+        auto p = pageWith({});
+        QTest::mouseClick(p->page.cmdOpenAlbums(), Qt::LeftButton);
+        QCOMPARE(p->foldersOpened, QStringList{m_data->file(QStringLiteral("albums"))});
+        QVERIFY(QFileInfo(p->foldersOpened[0]).isDir()); // made for the user to fill
     }
 
     // Every file of the album is offered; one that is no picture says so when clicked.

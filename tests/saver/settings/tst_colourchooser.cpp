@@ -15,27 +15,29 @@ class TestColourChooser : public QObject {
 private Q_SLOTS:
     void initTestCase() { m_owner.setObjectName(QStringLiteral("owner")); }
 
+    // The dialog opens on black, so OK without a change chooses black.
     void okReturnsTheColourShown_data() {
-        QTest::addColumn<QColor>("initial");
         QTest::addColumn<QColor>("picked"); // invalid: OK without a change
-        QTest::newRow("unchanged white") << QColor(Qt::white) << QColor();
-        QTest::newRow("unchanged black") << QColor(Qt::black) << QColor();
-        QTest::newRow("picked") << QColor(Qt::black) << QColor(10, 200, 30);
+        QTest::addColumn<QColor>("chosen");
+        QTest::newRow("unchanged") << QColor() << QColor(Qt::black);
+        QTest::newRow("picked") << QColor(10, 200, 30) << QColor(10, 200, 30);
     }
     void okReturnsTheColourShown() {
-        QFETCH(QColor, initial);
         QFETCH(QColor, picked);
+        QFETCH(QColor, chosen);
         bool modalOverOwner = false;
+        QColor opened;
         answerColourDialog([&](QColorDialog& dialog) {
             modalOverOwner = dialog.isModal() && dialog.parentWidget() == &m_owner;
+            opened = dialog.currentColor();
             if (picked.isValid()) {
                 dialog.setCurrentColor(picked);
             }
             dialog.accept();
         });
-        const std::optional<QColor> chosen = clsCommonDialog(&m_owner).ChooseColor(initial);
+        QCOMPARE(clsCommonDialog(&m_owner).ChooseColor(), std::optional<QColor>(chosen));
         QVERIFY(modalOverOwner);
-        QCOMPARE(chosen, std::optional<QColor>(picked.isValid() ? picked : initial));
+        QCOMPARE(opened, QColor(Qt::black));
     }
 
     void cancelReturnsNothing() {
@@ -43,7 +45,7 @@ private Q_SLOTS:
             dialog.setCurrentColor(Qt::red);
             dialog.reject();
         });
-        QCOMPARE(clsCommonDialog(&m_owner).ChooseColor(Qt::blue), std::nullopt);
+        QCOMPARE(clsCommonDialog(&m_owner).ChooseColor(), std::nullopt);
     }
 
     void customColoursAreForgottenBetweenCalls() {
@@ -52,14 +54,14 @@ private Q_SLOTS:
             QColorDialog::setCustomColor(3, Qt::green);
             dialog.accept();
         });
-        clsCommonDialog(&m_owner).ChooseColor(Qt::white);
+        clsCommonDialog(&m_owner).ChooseColor();
         answerColourDialog([&](QColorDialog& dialog) {
             for (int i = 0; i < QColorDialog::customCount(); ++i) {
                 seen << QColorDialog::customColor(i);
             }
             dialog.reject();
         });
-        clsCommonDialog(&m_owner).ChooseColor(Qt::white);
+        clsCommonDialog(&m_owner).ChooseColor();
         QCOMPARE(seen, QList<QColor>(QColorDialog::customCount(), QColor(Qt::black)));
     }
 };

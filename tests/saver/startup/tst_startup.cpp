@@ -239,23 +239,69 @@ private Q_SLOTS:
         QVERIFY(messages.shown.isEmpty());
     }
 
-    // A first start with no data folder lays out the default one, with the shipped quotes.
-    void defaultDataFolderIsLaidOutOnce() {
+    // The shipped quotes go into a data folder without any, whatever else it holds; a user's own
+    // list with anything in it stays as it is.
+    void shippedQuotesFillAFolderWithoutAny_data() {
+        QTest::addColumn<QString>("before"); // what the folder holds before the start
+        QTest::addColumn<QString>("quotesFile");
+        QTest::addColumn<QByteArray>("quotes"); // its contents before; null for none
+        QTest::addColumn<bool>("shipped");
+        QTest::newRow("no data folder yet") << ""
+                                            << "vn.dll" << QByteArray() << true;
+        QTest::newRow("albums made before the first run") << "albums/Summer"
+                                                          << "vn.dll" << QByteArray() << true;
+        QTest::newRow("an empty list") << "albums"
+                                       << "vn.dll" << QByteArray("") << true;
+        QTest::newRow("an empty list, named in capitals") << "albums"
+                                                          << "VN.DLL" << QByteArray("") << true;
+        QTest::newRow("the user's own list") << "albums"
+                                             << "vn.dll" << QByteArray("Mine alone.\r\n") << false;
+        QTest::newRow("the user's own list of blank lines")
+            << "albums"
+            << "vn.dll" << QByteArray("\r\n") << false;
+    }
+    void shippedQuotesFillAFolderWithoutAny() {
+        QFETCH(QString, before);
+        QFETCH(QString, quotesFile);
+        QFETCH(QByteArray, quotes);
+        QFETCH(bool, shipped);
         m_store = std::make_unique<SettingsStore>(m_dir->filePath(QStringLiteral("empty.ini")));
         const QString folder = QDir::homePath() + QStringLiteral("/Pictures/Vantrel");
         QDir(folder).removeRecursively();
+        if (!before.isEmpty()) {
+            QVERIFY(QDir().mkpath(folder + u'/' + before));
+        }
+        QFile file(folder + u'/' + quotesFile);
+        if (!quotes.isNull()) {
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(quotes);
+            file.close();
+        }
         start(QStringLiteral("/c"));
         QCOMPARE(m_windows.dataFolder, folder);
         QVERIFY(QFileInfo(folder + QStringLiteral("/albums")).isDir());
-        QFile quotes(folder + QStringLiteral("/vn.dll"));
-        QVERIFY(quotes.open(QIODevice::ReadOnly));
-        QVERIFY(quotes.readAll().count('\n') >= 50);
-        quotes.close();
-
-        QVERIFY(quotes.resize(0)); // the user's own list from then on
-        start(QStringLiteral("/c"));
-        QCOMPARE(QFileInfo(quotes.fileName()).size(), 0);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray after = file.readAll();
+        if (shipped) {
+            QVERIFY(after.count('\n') >= 50);
+        } else {
+            QCOMPARE(after, quotes);
+        }
+        // Only one list of quotes in the folder, under the name it had.
+        QCOMPARE(QDir(folder).entryList({QStringLiteral("vn.dll")}, QDir::Files),
+                 QStringList{quotesFile});
         QDir(folder).removeRecursively();
+    }
+
+    // A folder that the settings name gets the shipped quotes too; one that is not there is not
+    // made for them.
+    void namedDataFolderGetsTheQuotesOnlyWhereItIs() {
+        start(QStringLiteral("/s"));
+        QVERIFY(QFileInfo(dataFolder() + QStringLiteral("/vn.dll")).size() > 0);
+        const QString missing = m_dir->filePath(QStringLiteral("nowhere"));
+        setDataFolder(missing);
+        start(QStringLiteral("/s"));
+        QVERIFY(!QFileInfo::exists(missing));
     }
 
     // An empty PATH, or one that is no full path, counts as a missing one: the default folder,

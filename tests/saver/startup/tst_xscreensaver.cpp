@@ -1,11 +1,15 @@
 // The saver as xscreensaver runs it: the real xscreensaver, activated by its own command, starts
-// vantrel3 in its window, and the play list's picture is on the screen: on one monitor, and on
-// each of two, where xscreensaver runs one saver per monitor.
+// vantrel3 in its window, and the play list's picture is on the screen with the band of quotes
+// along the bottom: on one monitor, and on each of two, where xscreensaver runs one saver per
+// monitor. Each step waits for what xscreensaver itself reports (it is up, it launched a saver
+// in such a window) before it looks at the screen, so a loaded machine only makes it slower.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <algorithm>
@@ -26,6 +30,44 @@ QColor screenPixel(const QPoint& at) {
         .pixelColor(0, 0);
 }
 
+/// The band's colour, which no picture of the test has.
+const QColor kBandColour(0, 160, 0);
+/// How long a step may take at the most: only a saver that never shows comes near it.
+constexpr int kStepMs = 120000;
+
+/// The windows below `window` on the screen, each by where it lies on the screen.
+QList<QRect> windowsBelow(const QString& window) {
+    QProcess info;
+    info.start(QStringLiteral("xwininfo"),
+               {QStringLiteral("-tree"), QStringLiteral("-id"), window});
+    if (!info.waitForFinished(30000)) {
+        return {};
+    }
+    // "     0x1200007 (has no name): ()  1280x25+0+3  +0+996"
+    static const QRegularExpression line(
+        QStringLiteral("(\\d+)x(\\d+)[+-]-?\\d+[+-]-?\\d+\\s+\\+(-?\\d+)\\+(-?\\d+)\\s*$"),
+        QRegularExpression::MultilineOption);
+    QList<QRect> windows;
+    auto it = line.globalMatch(QString::fromLocal8Bit(info.readAllStandardOutput()));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        windows.append(QRect(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(),
+                             m.captured(2).toInt()));
+    }
+    return windows;
+}
+
+/// The share of the pixels of a row of `area` that show the band's colour.
+double bandShareOfRow(const QRect& area, int y) {
+    const QImage row =
+        QGuiApplication::primaryScreen()->grabWindow(0, area.x(), y, area.width(), 1).toImage();
+    int band = 0;
+    for (int x = 0; x < row.width(); ++x) {
+        band += row.pixelColor(x, 0) == kBandColour ? 1 : 0;
+    }
+    return row.width() > 0 ? double(band) / row.width() : 0.0;
+}
+
 } // namespace
 
 class TestXScreenSaver : public QObject {
@@ -33,6 +75,7 @@ class TestXScreenSaver : public QObject {
 
     QString m_root; ///< open to the unprivileged user that xscreensaver runs as
     QProcess m_xscreensaver;
+    QString m_log; ///< what xscreensaver has reported so far
 
     /// xscreensaver launches nothing for root, so as root it runs as "nobody".
     QStringList asUser(const QStringList& command) const {
@@ -64,22 +107,81 @@ class TestXScreenSaver : public QObject {
 
     void startXScreenSaver() {
         m_xscreensaver.setProcessChannelMode(QProcess::MergedChannels);
+        m_log.clear();
         const QStringList command =
-            asUser(userEnvironment() +
-                   QStringList{QStringLiteral("xscreensaver"), QStringLiteral("-no-splash")});
+            asUser(userEnvironment() + QStringList{QStringLiteral("xscreensaver"),
+                                                   QStringLiteral("-no-splash"),
+                                                   QStringLiteral("-verbose")});
         m_xscreensaver.start(command.first(), command.mid(1));
         QVERIFY2(m_xscreensaver.waitForStarted(), "xscreensaver is not installed");
+        // It says which process it runs in once it is ready for commands.
+        QVERIFY2(waitForLog(QStringLiteral("running in process")), qPrintable(m_log));
     }
 
-    /// Activates xscreensaver and waits until every one of `points` shows the red picture.
-    void activateUntilRedAt(const QList<QPoint>& points) {
-        const auto allRed = [&] {
-            return std::all_of(points.begin(), points.end(),
-                               [](const QPoint& p) { return screenPixel(p) == QColor(Qt::red); });
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(!allRed(), 10000);
-        // xscreensaver takes a moment to answer its command; ask until it does.
-        QTRY_VERIFY_WITH_TIMEOUT((runCommand(QStringLiteral("-activate")), allRed()), 30000);
+    /// Reads xscreensaver's report until `done` says it holds what the caller waits for; false
+    /// when xscreensaver ends first or nothing comes within `withinMs`.
+    template <class Done> bool waitForLog(Done done, int withinMs = kStepMs) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < withinMs) {
+            if (m_xscreensaver.state() != QProcess::Running) {
+                return false;
+            }
+            m_xscreensaver.waitForReadyRead(1000);
+            m_log += QString::fromLocal8Bit(m_xscreensaver.readAll());
+        }
+        return done();
+    }
+    bool waitForLog(const QString& text, int withinMs = kStepMs) {
+        return waitForLog([&] { return m_log.contains(text); }, withinMs);
+    }
+
+    /// The windows xscreensaver launched a saver in, in the order of its report.
+    QStringList saverWindows() const {
+        static const QRegularExpression forked(
+            QStringLiteral("forked \"[^\"]*vantrel3 /s\" in pid \\d+ on window (0x[0-9a-f]+)"));
+        QStringList windows;
+        auto it = forked.globalMatch(m_log);
+        while (it.hasNext()) {
+            windows.append(it.next().captured(1));
+        }
+        return windows;
+    }
+
+    /// Activates xscreensaver, waits until it has launched one saver on each of `monitors`,
+    /// then until each shows the red picture with the band along its bottom edge.
+    void activateOn(const QList<QRect>& monitors) {
+        // A command that comes before xscreensaver listens is lost: it is sent again until
+        // xscreensaver reports that it took it.
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            runCommand(QStringLiteral("-activate"));
+        } while (!waitForLog(QStringLiteral("ClientMessage ACTIVATE"), 5000) &&
+                 waited.elapsed() < kStepMs);
+        QVERIFY2(waitForLog([&] { return saverWindows().size() >= monitors.size(); }),
+                 qPrintable(m_log));
+        QCOMPARE(saverWindows().size(), monitors.size());
+        for (const QRect& monitor : monitors) {
+            QTRY_COMPARE_WITH_TIMEOUT(screenPixel(monitor.center()), QColor(Qt::red), kStepMs);
+        }
+        for (int i = 0; i < monitors.size(); ++i) {
+            const QRect monitor = monitors[i];
+            // The band's line: as wide as the monitor, in the last few rows of it.
+            const QList<QRect> below = windowsBelow(saverWindows()[i]);
+            const bool bandInPlace = std::any_of(below.begin(), below.end(), [&](const QRect& w) {
+                return w.left() == monitor.left() && w.width() == monitor.width() &&
+                       w.height() >= 10 && w.top() >= monitor.bottom() - 40 &&
+                       w.bottom() <= monitor.bottom();
+            });
+            QVERIFY2(bandInPlace,
+                     qPrintable(
+                         QStringLiteral("no band along the bottom of %1").arg(saverWindows()[i])));
+            // On the screen: the band's colour across the monitor's last rows, above it none.
+            const int bandRow = monitor.bottom() - 4;
+            QTRY_VERIFY_WITH_TIMEOUT(bandShareOfRow(monitor, bandRow) > 0.8, kStepMs);
+            QCOMPARE(bandShareOfRow(monitor, monitor.center().y()), 0.0);
+        }
     }
 
 private Q_SLOTS:
@@ -96,10 +198,14 @@ private Q_SLOTS:
         QVERIFY(red.save(m_root + QStringLiteral("/data/red.png")));
         writeFile(m_root + QStringLiteral("/data/playlist.txt"),
                   (m_root + QStringLiteral("/data/red.png\r\n")).toUtf8());
-        writeFile(m_root + QStringLiteral("/config/vantrel/vantrel3.ini"),
-                  QStringLiteral("[vantrel]\nsettings\\path=%1/data\nproperties\\mute=1\n")
-                      .arg(m_root)
-                      .toUtf8());
+        writeFile(m_root + QStringLiteral("/data/vn.dll"), "Quotes run along the bottom.\r\n");
+        writeFile(
+            m_root + QStringLiteral("/config/vantrel/vantrel3.ini"),
+            QStringLiteral("[vantrel]\nsettings\\path=%1/data\nproperties\\mute=1\n"
+                           "preferences\\triviabackcolor=%2\n")
+                .arg(m_root)
+                .arg(kBandColour.red() + 256 * kBandColour.green() + 65536 * kBandColour.blue())
+                .toUtf8());
         // A copy of the program, so that the other user can run it wherever the build lies.
         const QString program = m_root + QStringLiteral("/vantrel3");
         QVERIFY(QFile::copy(QStringLiteral(VANTREL_PROGRAM_PATH), program));
@@ -125,7 +231,7 @@ private Q_SLOTS:
 
     void activatedSaverShowsThePlayList() {
         startXScreenSaver();
-        activateUntilRedAt({QGuiApplication::primaryScreen()->geometry().center()});
+        activateOn({QGuiApplication::primaryScreen()->geometry()});
     }
 
     // xscreensaver's settings window previews the chosen saver in a small window of its own
@@ -142,7 +248,7 @@ private Q_SLOTS:
             return count;
         };
         // The saver of the test before may take a moment to leave the screen.
-        QTRY_COMPARE_WITH_TIMEOUT(redPixels(), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(redPixels(), 0, kStepMs);
         QProcess settings;
         settings.setProcessChannelMode(QProcess::MergedChannels);
         const QStringList command =
@@ -150,10 +256,10 @@ private Q_SLOTS:
         settings.start(command.first(), command.mid(1));
         QVERIFY2(settings.waitForStarted(), "xscreensaver-settings is not installed");
         // A picture some 100 pixels wide at the least, in the preview.
-        QTRY_VERIFY_WITH_TIMEOUT(redPixels() > 500, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(redPixels() > 500, kStepMs);
         settings.terminate();
         QVERIFY(settings.waitForFinished(10000));
-        QTRY_COMPARE_WITH_TIMEOUT(redPixels(), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(redPixels(), 0, kStepMs);
     }
 
     // On two monitors xscreensaver gives each one a window and runs one saver in each.
@@ -170,7 +276,7 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(QGuiApplication::screens().size(), 2);
         startXScreenSaver();
-        activateUntilRedAt({QPoint(400, 512), QPoint(1040, 300)});
+        activateOn({QRect(0, 0, 800, 1024), QRect(800, 0, 480, 600)});
     }
 };
 

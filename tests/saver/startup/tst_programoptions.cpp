@@ -1,0 +1,67 @@
+// The real program asked what every Linux program answers, and started where no window can
+// open: an answer on standard output, or one line on standard error and a failing exit, never
+// a window and never an abort.
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+class TestProgramOptions : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void answersWithoutADisplay_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("display"); // DISPLAY for the program; empty: unset
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out"); // what standard output matches
+        QTest::addColumn<QString>("err"); // what standard error matches
+        const QString none;
+        const QString nothing = QStringLiteral("^$");
+        // Display :4711 has no server behind it here.
+        const QString deadDisplay = QStringLiteral(":4711");
+        QTest::newRow("help") << QStringList{"--help"} << none << 0
+                              << "^Usage: vantrel3 \\[/s \\| /p WINDOW \\| /c\\]\\n(.*\\n)+$"
+                              << nothing;
+        QTest::newRow("version") << QStringList{"--version"} << none << 0
+                                 << "^vantrel3 \\d+\\.\\d+\\n$" << nothing;
+        QTest::newRow("help with a dead display")
+            << QStringList{"--help"} << deadDisplay << 0 << "^Usage: " << nothing;
+        QTest::newRow("saver, no DISPLAY")
+            << QStringList{"/s"} << none << 1 << nothing
+            << "^vantrel3: no display to open a window on \\(DISPLAY is not set\\)\\n$";
+        QTest::newRow("settings, no DISPLAY")
+            << QStringList{} << none << 1 << nothing << "^vantrel3: [^\\n]*DISPLAY[^\\n]*\\n$";
+        QTest::newRow("settings, a dead display")
+            << QStringList{"/c"} << deadDisplay << 1 << nothing
+            << "^vantrel3: cannot open the display \":4711\"\\n$";
+        QTest::newRow("password change, a dead display")
+            << QStringList{"--helpme"} << deadDisplay << 1 << nothing << "^vantrel3: [^\\n]+\\n$";
+    }
+    void answersWithoutADisplay() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, display);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY"}) {
+            env.remove(QString::fromLatin1(name));
+        }
+        if (!display.isEmpty()) {
+            env.insert(QStringLiteral("DISPLAY"), display);
+        }
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(VANTREL_PROGRAM_PATH), arguments);
+        QVERIFY(program.waitForFinished(30000));
+        const QString stdOut = QString::fromLocal8Bit(program.readAllStandardOutput());
+        const QString stdErr = QString::fromLocal8Bit(program.readAllStandardError());
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), exitCode);
+        QVERIFY2(QRegularExpression(out).match(stdOut).hasMatch(), qPrintable(stdOut));
+        QVERIFY2(QRegularExpression(err).match(stdErr).hasMatch(), qPrintable(stdErr));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProgramOptions)
+#include "tst_programoptions.moc"
