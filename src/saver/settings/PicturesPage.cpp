@@ -16,7 +16,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
-#include <QPushButton>
+#include <QToolButton>
 #include <utility>
 
 namespace vantrel {
@@ -78,25 +78,29 @@ void PicturesPage::buildThumbnail() {
     m_image1->setPixmap(QPixmap::fromImage(wallpaperCaptionPicture(m_image1->size())));
 }
 
-// Beside the albums' heading: how photos that lie elsewhere come in, and where albums live.
+// Beside the albums' heading, at the right end of its row: how photos that lie elsewhere come
+// in, and where albums live. Each is as wide as its text, so both fit on every font.
 void PicturesPage::buildAlbumButtons() {
-    const auto button = [this](const QString& name, const QString& text, const QString& tip,
-                               const QRect& twips) {
-        auto* b = new QPushButton(text, this);
+    const QRect row = twipsRect(*this, 4830, 750, 3000, 285); // the heading's row, list-wide
+    const auto button = [this, &row](const QString& name, const QString& text, const QString& tip,
+                                     int right) {
+        auto* b = new QToolButton(this);
         b->setObjectName(name);
+        b->setText(text);
         b->setToolTip(tip);
         b->setFont(dialogFont(QStringLiteral("MS Sans Serif")));
-        b->setGeometry(twipsRect(*this, twips));
+        const QSize size(b->sizeHint().width(), row.height());
+        b->setGeometry(QRect(QPoint(right - size.width() + 1, row.top()), size));
         return b;
     };
-    m_cmdAddAlbum = button(QStringLiteral("cmdAddAlbum"), QStringLiteral("Add Album..."),
+    m_cmdOpenAlbums =
+        button(QStringLiteral("cmdOpenAlbums"), QStringLiteral("Open"),
+               QStringLiteral("Open the albums folder.  Every folder of photos in it is an album."),
+               row.right());
+    m_cmdAddAlbum = button(QStringLiteral("cmdAddAlbum"), QStringLiteral("Add..."),
                            QStringLiteral("Add a folder of your photos as an album.  Its photos "
                                           "stay where they are: the album links to the folder."),
-                           QRect(5820, 750, 990, 285));
-    m_cmdOpenAlbums =
-        button(QStringLiteral("cmdOpenAlbums"), QStringLiteral("Open Albums"),
-               QStringLiteral("Open the albums folder.  Every folder of photos in it is an album."),
-               QRect(6840, 750, 990, 285));
+                           m_cmdOpenAlbums->geometry().left() - 4);
 }
 
 void PicturesPage::connectHandlers() {
@@ -105,8 +109,8 @@ void PicturesPage::connectHandlers() {
     connect(panel(), &PlayListPanel::entriesRemoved, this, [this] { showViews(false); });
     connect(lstImageNames(), &QListView::pressed, this, &PicturesPage::prepareOnPress);
     connect(m_imgPlayOrder1, &ImageView::Click, this, &PicturesPage::exportWallpaper);
-    connect(m_cmdAddAlbum, &QPushButton::clicked, this, &PicturesPage::addFolderAsAlbum);
-    connect(m_cmdOpenAlbums, &QPushButton::clicked, this, &PicturesPage::openAlbumsFolder);
+    connect(m_cmdAddAlbum, &QToolButton::clicked, this, &PicturesPage::addFolderAsAlbum);
+    connect(m_cmdOpenAlbums, &QToolButton::clicked, this, &PicturesPage::openAlbumsFolder);
 }
 
 // ---- the load -------------------------------------------------------------------------------

@@ -7,7 +7,7 @@
 
 class QFrame;
 class QListWidget;
-class QPushButton;
+class QToolButton;
 class QModelIndex;
 
 namespace vantrel {
@@ -68,8 +68,8 @@ public:
     ImageView* imgPlayOrder1() const { return m_imgPlayOrder1; }
     PictureLabel* imgTrash() const { return panel()->trash(); }
     PictureLabel* image1() const { return m_image1; }
-    QPushButton* cmdAddAlbum() const { return m_cmdAddAlbum; }
-    QPushButton* cmdOpenAlbums() const { return m_cmdOpenAlbums; }
+    QToolButton* cmdAddAlbum() const { return m_cmdAddAlbum; }
+    QToolButton* cmdOpenAlbums() const { return m_cmdOpenAlbums; }
 
 protected:
     void customEvent(QEvent* event) override;
@@ -96,8 +96,8 @@ private:
     ImageView* m_imgPlayOrder1 = nullptr;
     QFrame* m_shape1 = nullptr;
     PictureLabel* m_image1 = nullptr;
-    QPushButton* m_cmdAddAlbum = nullptr;
-    QPushButton* m_cmdOpenAlbums = nullptr;
+    QToolButton* m_cmdAddAlbum = nullptr;
+    QToolButton* m_cmdOpenAlbums = nullptr;
 };
 
 } // namespace vantrel

@@ -11,10 +11,11 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QLabel>
 #include <QListWidget>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <unistd.h>
 
 using namespace vantrel;
@@ -154,6 +155,26 @@ private Q_SLOTS:
         QTest::mouseClick(p->page.cmdAddAlbum(), Qt::LeftButton);
         QCOMPARE(p->messages.shown.size(), 1);
         QCOMPARE(p->page.lstAlbums()->count(), 2);
+    }
+
+    // The two buttons share the heading's row with it and cover neither it nor the list.
+    void albumButtonsLeaveTheHeadingAndTheListInSight() {
+        auto p = pageWith({});
+        const QList<QLabel*> labels = p->page.findChildren<QLabel*>();
+        const auto heading = std::find_if(labels.begin(), labels.end(), [](const QLabel* l) {
+            return l->text() == QStringLiteral("Album(s)");
+        });
+        QVERIFY(heading != labels.end());
+        const QRect list = p->page.lstAlbums()->geometry();
+        for (const QToolButton* button : {p->page.cmdAddAlbum(), p->page.cmdOpenAlbums()}) {
+            const QRect at(button->mapTo(&p->page, QPoint(0, 0)), button->size());
+            QVERIFY(!at.intersects(
+                QRect((*heading)->mapTo(&p->page, QPoint(0, 0)), (*heading)->sizeHint())));
+            QVERIFY(!at.intersects(list));
+            QVERIFY(at.right() <= list.right());
+            QVERIFY(button->width() >= button->sizeHint().width()); // the whole text shows
+        }
+        QVERIFY(!p->page.cmdAddAlbum()->geometry().intersects(p->page.cmdOpenAlbums()->geometry()));
     }
 
     void openAlbumsOpensTheAlbumsFolder() {

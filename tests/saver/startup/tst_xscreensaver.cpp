@@ -162,9 +162,13 @@ class TestXScreenSaver : public QObject {
         QVERIFY2(waitForLog([&] { return saverWindows().size() >= monitors.size(); }),
                  qPrintable(m_log));
         QCOMPARE(saverWindows().size(), monitors.size());
+        const qint64 launchedMs = waited.elapsed();
         for (const QRect& monitor : monitors) {
             QTRY_COMPARE_WITH_TIMEOUT(screenPixel(monitor.center()), QColor(Qt::red), kStepMs);
         }
+        // How long each part took, for a run on a loaded machine to tell which one was slow.
+        qInfo("saver launched after %lld ms, its picture shown %lld ms later", launchedMs,
+              waited.elapsed() - launchedMs);
         for (int i = 0; i < monitors.size(); ++i) {
             const QRect monitor = monitors[i];
             // The band's line: as wide as the monitor, in the last few rows of it.
