@@ -142,6 +142,8 @@ private Q_SLOTS:
         QVERIFY(outer.width() > box.width() && outer.height() > box.height());
         const QLabel* ember = labelNamed(box, QStringLiteral("imgEmber"));
         const QRect bounds({0, 0}, outer);
+        // A known start, so the run does not hang on what drew from the generator before.
+        programRandom() = Random(20261213);
         bool pastTheInside = false;
         QSet<int> lefts;
         for (int tick = 0; tick < 200; ++tick) {

@@ -156,10 +156,13 @@ class PhoneFormatsTest : public QObject {
     /// Encodes `source` (a PNG or JPEG) to `format`; `extra` goes to the encoder.
     bool encodeTo(const QString& format, const QString& source, const QString& target,
                   const QStringList& extra = {}) {
+        // x265's own thread pool waits for its threads by spinning, which on a busy machine
+        // makes one small picture take seconds: one thread does it as quickly here.
         if (format == QLatin1String("heic"))
             return encode(QStringLiteral("heif-enc"),
-                          QStringList{QStringLiteral("-q"), QStringLiteral("90")} + extra +
-                              QStringList{QStringLiteral("-o"), target, source});
+                          QStringList{QStringLiteral("-q"), QStringLiteral("90"),
+                                      QStringLiteral("-p"), QStringLiteral("x265:pools=none")} +
+                              extra + QStringList{QStringLiteral("-o"), target, source});
         if (format == QLatin1String("avif"))
             return encode(QStringLiteral("avifenc"),
                           QStringList{QStringLiteral("-s"), QStringLiteral("8"),
