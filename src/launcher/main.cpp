@@ -10,26 +10,13 @@
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i) {
-        arguments << QString::fromLocal8Bit(argv[i]);
-    }
-    switch (vantrel::platform::standardOptionOf(arguments)) {
-    case vantrel::platform::StandardOption::Help:
-        std::fputs(qPrintable(vantrel::launcher::usageText()), stdout);
-        return 0;
-    case vantrel::platform::StandardOption::Version:
-        std::printf("launch_vn %s\n", VANTREL_VERSION);
-        return 0;
-    case vantrel::platform::StandardOption::None:
-        break;
-    }
-    // Without a display the settings could not open either: say so rather than start a saver
-    // that ends at once.
-    const QString noDisplay = vantrel::platform::displayProblem(QStringLiteral("launch_vn"));
-    if (!noDisplay.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(noDisplay));
-        return 1;
+    const vantrel::platform::ProgramTexts texts{QStringLiteral("launch_vn"),
+                                                vantrel::launcher::usageText(),
+                                                QStringLiteral(VANTREL_VERSION)};
+    // Without a display the settings could not open either: it says so rather than start a
+    // saver that ends at once.
+    if (const std::optional<int> code = vantrel::platform::answerBeforeWindows(argc, argv, texts)) {
+        return *code;
     }
     QString self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
     if (self.isEmpty() && argc > 0) {

@@ -4,6 +4,8 @@
 #include "platform/X11Platform.h"
 #endif
 
+#include <cstdio>
+
 namespace vantrel::platform {
 
 StandardOption standardOptionOf(const QStringList& arguments) {
@@ -37,6 +39,29 @@ QString displayProblem(const QString& program) {
     }
 #endif
     return {};
+}
+
+std::optional<int> answerBeforeWindows(int argc, char* argv[], const ProgramTexts& texts) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    switch (standardOptionOf(arguments)) {
+    case StandardOption::Help:
+        std::fputs(qPrintable(texts.usage), stdout);
+        return 0;
+    case StandardOption::Version:
+        std::printf("%s %s\n", qPrintable(texts.name), qPrintable(texts.version));
+        return 0;
+    case StandardOption::None:
+        break;
+    }
+    const QString problem = displayProblem(texts.name);
+    if (!problem.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(problem));
+        return 1;
+    }
+    return std::nullopt;
 }
 
 } // namespace vantrel::platform

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace vantrel::platform {
 
@@ -10,6 +11,18 @@ enum class StandardOption { None, Help, Version };
 
 /// "--help" or "--version" as the first argument (the program's name left out), else None.
 StandardOption standardOptionOf(const QStringList& arguments);
+
+/// What a program says of itself: its name, what "--help" prints and its version.
+struct ProgramTexts {
+    QString name;
+    QString usage;
+    QString version;
+};
+
+/// The first step of every program's `main`, before the application object exists: answers
+/// "--help" and "--version" on standard output, and says on standard error in one line when no
+/// window can open here. The exit code when the program ends there, else nothing.
+std::optional<int> answerBeforeWindows(int argc, char* argv[], const ProgramTexts& texts);
 
 /// Why no window of this program can open here, as one line for standard error that begins
 /// with the program's name; empty when a display is at hand. Asked before the application

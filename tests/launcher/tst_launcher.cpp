@@ -1,3 +1,4 @@
+#include "ProgramAnswer.h"
 #include "launcher/Launcher.h"
 #include "platform/Platform.h"
 
@@ -130,23 +131,7 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(QStringLiteral(VANTREL_PROGRAM_PATH), launcher));
         const QString record = m_dir->filePath(QStringLiteral("started"));
         writeRecordingSaver(m_own + QStringLiteral("/vantrel3"), record);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY"}) {
-            env.remove(QString::fromLatin1(name));
-        }
-        if (!display.isEmpty()) {
-            env.insert(QStringLiteral("DISPLAY"), display);
-        }
-        QProcess run;
-        run.setProcessEnvironment(env);
-        run.start(launcher, arguments);
-        QVERIFY(run.waitForFinished(10000));
-        const QString stdOut = QString::fromLocal8Bit(run.readAllStandardOutput());
-        const QString stdErr = QString::fromLocal8Bit(run.readAllStandardError());
-        QCOMPARE(run.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(run.exitCode(), exitCode);
-        QVERIFY2(QRegularExpression(out).match(stdOut).hasMatch(), qPrintable(stdOut));
-        QVERIFY2(QRegularExpression(err).match(stdErr).hasMatch(), qPrintable(stdErr));
+        test::checkProgramAnswer(launcher, arguments, display, exitCode, out, err);
         QVERIFY(!QFileInfo::exists(record)); // no saver started
     }
 };

@@ -15,37 +15,10 @@
 #include <cstdlib>
 #include <optional>
 
-namespace {
-
-/// Answers "--help" and "--version", and a missing display, before any window is asked for.
-/// Returns the exit code when the program ends here.
-std::optional<int> answerBeforeWindows(int argc, char* argv[]) {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i) {
-        arguments << QString::fromLocal8Bit(argv[i]);
-    }
-    switch (vantrel::platform::standardOptionOf(arguments)) {
-    case vantrel::platform::StandardOption::Help:
-        std::fputs(qPrintable(vantrel::usageText()), stdout);
-        return 0;
-    case vantrel::platform::StandardOption::Version:
-        std::printf("vantrel3 %s\n", qPrintable(vantrel::versionText()));
-        return 0;
-    case vantrel::platform::StandardOption::None:
-        break;
-    }
-    const QString problem = vantrel::platform::displayProblem(QStringLiteral("vantrel3"));
-    if (!problem.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(problem));
-        return 1;
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
 int main(int argc, char* argv[]) {
-    if (const std::optional<int> code = answerBeforeWindows(argc, argv)) {
+    const vantrel::platform::ProgramTexts texts{QStringLiteral("vantrel3"), vantrel::usageText(),
+                                                vantrel::versionText()};
+    if (const std::optional<int> code = vantrel::platform::answerBeforeWindows(argc, argv, texts)) {
         return *code;
     }
     vantrel::platform::returnLargeBlocksWhenFreed();

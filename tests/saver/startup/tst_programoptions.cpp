@@ -1,8 +1,8 @@
 // The real program asked what every Linux program answers, and started where no window can
 // open: an answer on standard output, or one line on standard error and a failing exit, never
 // a window and never an abort.
-#include <QProcess>
-#include <QRegularExpression>
+#include "ProgramAnswer.h"
+
 #include <QTest>
 
 class TestProgramOptions : public QObject {
@@ -43,23 +43,8 @@ private Q_SLOTS:
         QFETCH(int, exitCode);
         QFETCH(QString, out);
         QFETCH(QString, err);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY"}) {
-            env.remove(QString::fromLatin1(name));
-        }
-        if (!display.isEmpty()) {
-            env.insert(QStringLiteral("DISPLAY"), display);
-        }
-        QProcess program;
-        program.setProcessEnvironment(env);
-        program.start(QStringLiteral(VANTREL_PROGRAM_PATH), arguments);
-        QVERIFY(program.waitForFinished(30000));
-        const QString stdOut = QString::fromLocal8Bit(program.readAllStandardOutput());
-        const QString stdErr = QString::fromLocal8Bit(program.readAllStandardError());
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), exitCode);
-        QVERIFY2(QRegularExpression(out).match(stdOut).hasMatch(), qPrintable(stdOut));
-        QVERIFY2(QRegularExpression(err).match(stdErr).hasMatch(), qPrintable(stdErr));
+        vantrel::test::checkProgramAnswer(QStringLiteral(VANTREL_PROGRAM_PATH), arguments, display,
+                                          exitCode, out, err);
     }
 };
 
