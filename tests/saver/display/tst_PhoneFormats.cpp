@@ -229,6 +229,49 @@ private Q_SLOTS:
         QVERIFY(near(quarters(small.image).topLeft, kMark));
     }
 
+    // A picture of one colour shows that colour all over, whole and shown smaller: the colour
+    // conversion takes each pixel's own colour samples, whatever the picture holds.
+    void onePlainColourAllOver_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QColor>("colour");
+        const QList<QPair<const char*, QColor>> colours{
+            {"red", QColor(255, 0, 0)},       {"green", QColor(0, 255, 0)},
+            {"blue", QColor(0, 0, 255)},      {"cyan", QColor(0, 255, 255)},
+            {"magenta", QColor(255, 0, 255)}, {"yellow", QColor(255, 255, 0)},
+            {"orange", QColor(255, 128, 0)},  {"grey", QColor(128, 128, 128)}};
+        for (const char* format : {"heic", "avif", "jxl"}) {
+            for (const auto& [name, colour] : colours) {
+                QTest::addRow("%s %s", format, name) << QString::fromLatin1(format) << colour;
+            }
+        }
+    }
+    void onePlainColourAllOver() {
+        QFETCH(QString, format);
+        QFETCH(QColor, colour);
+        QImage source(640, 480, QImage::Format_RGB32);
+        source.fill(colour);
+        const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+        const QString file = made(format, name, source);
+        QVERIFY(!file.isEmpty());
+        for (const QSize bound : {QSize(), QSize(320, 320)}) {
+            const DecodedPicture picture = decodePicture(file, bound);
+            QCOMPARE(picture.loadResult, loadresult::Ok);
+            const QImage& image = picture.image;
+            for (int y = 0; y < image.height(); y += 7) {
+                for (int x = 0; x < image.width(); x += 7) {
+                    const QColor seen = image.pixelColor(x, y);
+                    QVERIFY2(near(seen.rgb(), colour),
+                             qPrintable(QStringLiteral("%1 at %2,%3 of %4x%5")
+                                            .arg(seen.name())
+                                            .arg(x)
+                                            .arg(y)
+                                            .arg(image.width())
+                                            .arg(image.height())));
+                }
+            }
+        }
+    }
+
     void turnedOnceTheRightWayUp_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("markAt"); // where the top-left mark must be seen
