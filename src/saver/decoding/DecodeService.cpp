@@ -1,0 +1,174 @@
+#include "decoding/DecodeService.h"
+
+#include "decoding/DecodeMessages.h"
+#include "display/LoadResult.h"
+#include "platform/HelperProcess.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <cstdio>
+#include <unistd.h>
+
+namespace vantrel {
+
+namespace {
+
+const QString kHelperName = QStringLiteral("vantrel-decode");
+
+DecodedPicture failed(qint16 loadResult) {
+    DecodedPicture picture;
+    picture.loadResult = loadResult;
+    return picture;
+}
+
+/// The picture in a sealed memory file, held by the image for as long as it lives; a null image
+/// when the file is not what the reply says.
+QImage mappedPicture(const DecodeReply& reply, int fd) {
+    const qsizetype size = reply.pixelBytes();
+    const uchar* pixels = platform::mapSealedMemory(fd, size);
+    if (!pixels) {
+        return {};
+    }
+    struct Mapping {
+        const uchar* data;
+        qsizetype size;
+    };
+    auto* mapping = new Mapping{pixels, size};
+    return QImage(
+        pixels, reply.size.width(), reply.size.height(), reply.bytesPerLine, reply.format,
+        [](void* held) {
+            auto* m = static_cast<Mapping*>(held);
+            platform::unmapMemory(m->data, m->size);
+            delete m;
+        },
+        mapping);
+}
+
+} // namespace
+
+DecodeService::DecodeService(Options options) : m_options(std::move(options)) {
+}
+
+DecodeService::~DecodeService() = default;
+
+DecodedPicture DecodeService::decode(const QString& path, QSize bound) {
+    if (m_options.program.isEmpty()) {
+        return decodePicture(path, bound);
+    }
+    std::unique_ptr<platform::HelperProcess> helper = acquire();
+    if (!helper) {
+        release(nullptr);
+        return failed(loadresult::InvalidFormat);
+    }
+    bool lost = false;
+    DecodedPicture picture = exchange(*helper, path, bound, lost);
+    if (lost) {
+        helper.reset(); // killed and reaped; the next caller starts a new one
+    }
+    release(std::move(helper));
+    return picture;
+}
+
+// A decoder that crashed, hung or ran out of memory leaves its helper dead or ended here: the
+// picture is one that cannot be loaded, like any other the libraries refuse.
+DecodedPicture DecodeService::exchange(platform::HelperProcess& helper, const QString& path,
+                                       QSize bound, bool& helperLost) {
+    helperLost = true;
+    if (!helper.send({encodeRequest({path, bound}), -1})) {
+        return failed(loadresult::InvalidFormat);
+    }
+    const std::optional<platform::HelperMessage> message = helper.receive(m_options.timeLimitMs);
+    if (!message) {
+        helper.kill();
+        return failed(loadresult::InvalidFormat);
+    }
+    const std::optional<DecodeReply> reply = decodeReply(message->bytes);
+    DecodedPicture picture;
+    if (reply) {
+        helperLost = false;
+        picture.loadResult = reply->loadResult;
+        picture.reduced = reply->reduced;
+        picture.fullSize = reply->fullSize;
+        if (!reply->size.isEmpty()) {
+            picture.image = message->fd >= 0 ? mappedPicture(*reply, message->fd) : QImage();
+            if (picture.image.isNull()) {
+                picture = failed(loadresult::InvalidFormat);
+                helperLost = true; // it says what is not so: no more work for it
+            }
+        }
+    } else {
+        picture = failed(loadresult::InvalidFormat);
+    }
+    if (message->fd >= 0) {
+        ::close(message->fd);
+    }
+    if (helperLost) {
+        helper.kill();
+    }
+    return picture;
+}
+
+std::unique_ptr<platform::HelperProcess> DecodeService::acquire() {
+    std::unique_lock lock(m_mutex);
+    m_free.wait(lock, [this] { return m_busy < m_options.helpers; });
+    ++m_busy;
+    if (!m_idle.empty()) {
+        auto helper = std::move(m_idle.back());
+        m_idle.pop_back();
+        return helper;
+    }
+    ++m_started;
+    lock.unlock();
+    return platform::HelperProcess::start(m_options.program, m_options.arguments);
+}
+
+void DecodeService::release(std::unique_ptr<platform::HelperProcess> helper) {
+    {
+        const std::lock_guard lock(m_mutex);
+        --m_busy;
+        if (helper) {
+            m_idle.push_back(std::move(helper));
+        }
+    }
+    m_free.notify_one();
+}
+
+int DecodeService::helpersStarted() const {
+    const std::lock_guard lock(m_mutex);
+    return m_started;
+}
+
+QString DecodeService::helperProgram() {
+    const QString named = qEnvironmentVariable("VANTREL_DECODE_HELPER");
+    if (!named.isEmpty()) {
+        return named;
+    }
+    const QString own = QCoreApplication::applicationDirPath();
+    for (const QString& place : {own + u'/' + kHelperName,
+                                 own + QStringLiteral("/../libexec/vantrel/") + kHelperName}) {
+        const QFileInfo helper(place);
+        if (helper.isFile() && helper.isExecutable()) {
+            return helper.absoluteFilePath();
+        }
+    }
+    return {};
+}
+
+DecodeService& DecodeService::instance() {
+    static DecodeService service([] {
+        Options options;
+        options.program = helperProgram();
+        if (options.program.isEmpty()) {
+            std::fprintf(stderr, "vantrel: %s is missing: pictures are decoded in this process\n",
+                         qPrintable(kHelperName));
+        }
+        return options;
+    }());
+    return service;
+}
+
+DecodedPicture decodeInHelper(const QString& path, QSize bound) {
+    return DecodeService::instance().decode(path, bound);
+}
+
+} // namespace vantrel
