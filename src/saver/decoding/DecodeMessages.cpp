@@ -1,6 +1,6 @@
 #include "decoding/DecodeMessages.h"
 
-#include "display/PictureDecoder.h"
+#include "decoding/PictureDecoder.h"
 #include "platform/FileNames.h"
 
 #include <QDataStream>
@@ -48,7 +48,7 @@ std::optional<DecodeRequest> decodeRequest(const QByteArray& bytes) {
         qint32 width = 0;
         qint32 height = 0;
         in >> magic >> path >> width >> height;
-        if (magic != kRequestMagic || path.isEmpty()) {
+        if (magic != kRequestMagic) {
             return std::nullopt;
         }
         return DecodeRequest{platform::fileNameFromBytes(path), QSize(width, height)};

@@ -1,7 +1,7 @@
 #include "decoding/DecodeService.h"
 
 #include "decoding/DecodeMessages.h"
-#include "display/LoadResult.h"
+#include "decoding/LoadResult.h"
 #include "platform/HelperProcess.h"
 
 #include <QCoreApplication>
@@ -52,9 +52,6 @@ DecodeService::DecodeService(Options options) : m_options(std::move(options)) {
 DecodeService::~DecodeService() = default;
 
 DecodedPicture DecodeService::decode(const QString& path, QSize bound) {
-    if (m_options.program.isEmpty()) {
-        return decodePicture(path, bound);
-    }
     std::unique_ptr<platform::HelperProcess> helper = acquire();
     if (!helper) {
         release(nullptr);
@@ -159,7 +156,7 @@ DecodeService& DecodeService::instance() {
         Options options;
         options.program = helperProgram();
         if (options.program.isEmpty()) {
-            std::fprintf(stderr, "vantrel: %s is missing: pictures are decoded in this process\n",
+            std::fprintf(stderr, "vantrel: %s is missing: no picture can be shown\n",
                          qPrintable(kHelperName));
         }
         return options;

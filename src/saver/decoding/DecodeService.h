@@ -1,6 +1,6 @@
 #pragma once
 
-#include "display/PictureDecoder.h"
+#include "decoding/PictureDecoder.h"
 
 #include <QSize>
 #include <QString>
@@ -24,7 +24,7 @@ class HelperProcess;
 class DecodeService {
 public:
     struct Options {
-        QString program;        ///< the helper; empty: decode in this process
+        QString program;        ///< the helper
         QStringList arguments;  ///< for the helper
         int helpers = 2;        ///< how many may run at once
         int timeLimitMs = 8000; ///< a decode that takes longer is ended
@@ -33,7 +33,7 @@ public:
     explicit DecodeService(Options options);
     ~DecodeService();
 
-    /// As `decodePicture`, in a helper.
+    /// As `decodePicture`, in a helper; a picture that cannot be loaded when no helper starts.
     DecodedPicture decode(const QString& path, QSize bound);
 
     /// How many helpers have been started so far, restarts included.

@@ -3,8 +3,8 @@
 // process, never the saver. It reads requests from descriptor 3 and answers each with the
 // picture's facts and its pixels in a sealed memory file; it ends when the saver closes its end.
 #include "decoding/DecodeMessages.h"
-#include "display/LoadResult.h"
-#include "display/PictureDecoder.h"
+#include "decoding/LoadResult.h"
+#include "decoding/PictureDecoder.h"
 #include "platform/DecoderSandbox.h"
 #include "platform/HelperProcess.h"
 #include "platform/LargeMemory.h"

@@ -1,7 +1,7 @@
 // Pictures decoded in the sandboxed helper: the same as decoded here, and a decoder that
 // crashes, hangs or takes all memory costs one helper and that one picture, never the caller.
 #include "decoding/DecodeService.h"
-#include "display/LoadResult.h"
+#include "decoding/LoadResult.h"
 
 #include <QElapsedTimer>
 #include <QFile>

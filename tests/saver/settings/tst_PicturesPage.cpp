@@ -3,7 +3,7 @@
 #include "AsNobody.h"
 #include "PicturesFixture.h"
 #include "display/ImageView.h"
-#include "display/LoadResult.h"
+#include "decoding/LoadResult.h"
 #include "settings/FolderFileModel.h"
 #include "settings/PageListView.h"
 #include "settings/PictureLabel.h"
