@@ -53,10 +53,9 @@ std::unique_ptr<HelperProcess> HelperProcess::start(const QString& program,
     }
     argv.push_back(nullptr);
     pid_t pid = 0;
-    const int failed =
-        theirs < 0 ? EBADF
-                   : ::posix_spawn(&pid, path.constData(), &spawn.actions, nullptr, argv.data(),
-                                   environ);
+    const int failed = theirs < 0 ? EBADF
+                                  : ::posix_spawn(&pid, path.constData(), &spawn.actions, nullptr,
+                                                  argv.data(), environ);
     if (theirs >= 0) {
         ::close(theirs);
     }
@@ -184,7 +183,10 @@ const uchar* mapSealedMemory(int fd, qsizetype size) {
         facts.st_size < size) {
         return nullptr;
     }
-    void* data = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_SHARED, fd, 0);
+    // Mapped in whole here, on the caller's thread, not a page at a time as a window first draws
+    // it.
+    void* data =
+        ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
     return data == MAP_FAILED ? nullptr : static_cast<const uchar*>(data);
 }
 

@@ -80,7 +80,8 @@ private Q_SLOTS:
             return ::open((folder + "/new").constData(), O_CREAT | O_WRONLY, 0644) < 0 &&
                    ::open(existing.constData(), O_WRONLY) < 0 &&
                    ::open(existing.constData(), O_RDONLY | O_TRUNC) < 0 &&
-                   ::unlink(existing.constData()) < 0 && ::mkdir((folder + "/d").constData(), 0755) < 0;
+                   ::unlink(existing.constData()) < 0 &&
+                   ::mkdir((folder + "/d").constData(), 0755) < 0;
         }));
         QCOMPARE(file.size(), 4);
         QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("new"))));

@@ -19,7 +19,7 @@ struct DecodeReply {
     qint16 loadResult = 0;
     bool reduced = false;
     QSize fullSize;
-    QSize size;             ///< of the pixels sent; empty when none come
+    QSize size; ///< of the pixels sent; empty when none come
     qint32 bytesPerLine = 0;
     QImage::Format format = QImage::Format_Invalid;
 

@@ -5,6 +5,7 @@
 #include "platform/HelperProcess.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <cstdio>
 #include <unistd.h>
@@ -51,13 +52,77 @@ DecodeService::DecodeService(Options options) : m_options(std::move(options)) {
 
 DecodeService::~DecodeService() = default;
 
+/// One decode that several callers wait for.
+struct DecodeService::Shared {
+    QString path;
+    QSize bound;
+    bool done = false;
+    DecodedPicture picture;
+    QElapsedTimer since; ///< since it was done
+};
+
+namespace {
+
+/// How long a finished decode serves others who ask for the same picture: long enough for the
+/// windows of one slide, too short to show a file that has changed since.
+constexpr qint64 kShareMs = 2000;
+constexpr std::size_t kSharedAtMost = 8;
+
+} // namespace
+
 DecodedPicture DecodeService::decode(const QString& path, QSize bound) {
+    bool first = false;
+    const std::shared_ptr<Shared> shared = sharedDecode(path, bound, first);
+    if (first) {
+        DecodedPicture picture = decodeAlone(path, bound);
+        const std::lock_guard lock(m_mutex);
+        shared->picture = std::move(picture);
+        shared->done = true;
+        shared->since.start();
+        m_free.notify_all();
+        return shared->picture;
+    }
+    std::unique_lock lock(m_mutex);
+    m_free.wait(lock, [&] { return shared->done; });
+    return shared->picture;
+}
+
+// The decode of the same picture at the same size that is running or has just finished, or a
+// new one that this caller (`first`) runs.
+std::shared_ptr<DecodeService::Shared> DecodeService::sharedDecode(const QString& path, QSize bound,
+                                                                   bool& first) {
+    const std::lock_guard lock(m_mutex);
+    std::erase_if(m_recent, [](const std::shared_ptr<Shared>& s) {
+        return s->done && s->since.elapsed() > kShareMs;
+    });
+    for (const std::shared_ptr<Shared>& s : m_recent) {
+        if (s->path == path && s->bound == bound) {
+            first = false;
+            return s;
+        }
+    }
+    first = true;
+    auto shared = std::make_shared<Shared>();
+    shared->path = path;
+    shared->bound = bound;
+    m_recent.push_back(shared);
+    if (m_recent.size() > kSharedAtMost) {
+        m_recent.erase(m_recent.begin());
+    }
+    return shared;
+}
+
+DecodedPicture DecodeService::decodeAlone(const QString& path, QSize bound) {
     std::unique_ptr<platform::HelperProcess> helper = acquire();
     if (!helper) {
         release(nullptr);
         return failed(loadresult::InvalidFormat);
     }
     bool lost = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        ++m_sent;
+    }
     DecodedPicture picture = exchange(*helper, path, bound, lost);
     if (lost) {
         helper.reset(); // killed and reaped; the next caller starts a new one
@@ -127,7 +192,12 @@ void DecodeService::release(std::unique_ptr<platform::HelperProcess> helper) {
             m_idle.push_back(std::move(helper));
         }
     }
-    m_free.notify_one();
+    m_free.notify_all(); // it also wakes those who wait for a shared decode
+}
+
+int DecodeService::decodesSent() const {
+    const std::lock_guard lock(m_mutex);
+    return m_sent;
 }
 
 int DecodeService::helpersStarted() const {
@@ -141,8 +211,8 @@ QString DecodeService::helperProgram() {
         return named;
     }
     const QString own = QCoreApplication::applicationDirPath();
-    for (const QString& place : {own + u'/' + kHelperName,
-                                 own + QStringLiteral("/../libexec/vantrel/") + kHelperName}) {
+    for (const QString& place :
+         {own + u'/' + kHelperName, own + QStringLiteral("/../libexec/vantrel/") + kHelperName}) {
         const QFileInfo helper(place);
         if (helper.isFile() && helper.isExecutable()) {
             return helper.absoluteFilePath();

@@ -20,7 +20,9 @@ class HelperProcess;
 /// decoder that crashes, hangs or runs out of memory costs a helper and never the caller: such
 /// a picture comes back as one that cannot be loaded, and the next one goes to a new helper.
 /// The pixels come back through shared memory, not copied. Any thread may ask; each helper
-/// serves one picture at a time, and a caller waits for a free one.
+/// serves one picture at a time, and a caller waits for a free one. Callers that ask for the
+/// same picture at the same size at about the same time (the windows on several monitors) share
+/// one decode.
 class DecodeService {
 public:
     struct Options {
@@ -38,6 +40,8 @@ public:
 
     /// How many helpers have been started so far, restarts included.
     int helpersStarted() const;
+    /// How many pictures have been sent to helpers so far.
+    int decodesSent() const;
 
     /// The program's own service: its helper beside the program (in a build tree), in
     /// ../libexec/vantrel/ from it (installed), or where VANTREL_DECODE_HELPER names.
@@ -46,8 +50,10 @@ public:
     static QString helperProgram();
 
 private:
-    struct Slot;
+    struct Shared;
 
+    std::shared_ptr<Shared> sharedDecode(const QString& path, QSize bound, bool& first);
+    DecodedPicture decodeAlone(const QString& path, QSize bound);
     std::unique_ptr<platform::HelperProcess> acquire();
     void release(std::unique_ptr<platform::HelperProcess> helper);
     DecodedPicture exchange(platform::HelperProcess& helper, const QString& path, QSize bound,
@@ -59,6 +65,8 @@ private:
     std::vector<std::unique_ptr<platform::HelperProcess>> m_idle;
     int m_busy = 0;
     int m_started = 0;
+    int m_sent = 0;
+    std::vector<std::shared_ptr<Shared>> m_recent; ///< decoding, or done a moment ago
 };
 
 /// `DecodeService::instance().decode`: what the saver, the dialog and the first run decode

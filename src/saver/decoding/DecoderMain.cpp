@@ -7,7 +7,6 @@
 #include "decoding/PictureDecoder.h"
 #include "platform/DecoderSandbox.h"
 #include "platform/HelperProcess.h"
-#include "platform/LargeMemory.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -26,8 +25,11 @@ constexpr qint64 kMemoryLimitBytes = vantrel::kDecodeBudgetBytes + 192LL * 1024 
 
 /// With "--test-faults" a file name can ask the helper to fail as a broken decoder would, so
 /// that tests see the saver live through each kind: "crash" falls over, "hang" never answers,
-/// "hog" takes memory until none is left.
+/// "hog" takes memory until none is left; "slow" only takes its time.
 void actOutFault(const QString& path) {
+    if (path.contains(QLatin1String("slow"))) {
+        QThread::msleep(400);
+    }
     if (path.contains(QLatin1String("crash"))) {
         std::abort();
     }
@@ -76,7 +78,9 @@ vantrel::platform::HelperMessage answer(const vantrel::DecodeRequest& request) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    vantrel::platform::returnLargeBlocksWhenFreed();
+    // The allocator keeps what one decode freed for the next: memory the system hands out anew
+    // costs a page fault a page, which on some machines makes a decode several times slower.
+    // What it keeps stays within the process's limit and goes with the process.
     QCoreApplication app(argc, argv);
     const bool testFaults = QCoreApplication::arguments().contains(QStringLiteral("--test-faults"));
     const vantrel::platform::SandboxState sandbox =

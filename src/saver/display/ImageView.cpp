@@ -1,7 +1,7 @@
 #include "display/ImageView.h"
 
-#include "decoding/LoadResult.h"
 #include "decoding/DecodeService.h"
+#include "decoding/LoadResult.h"
 #include "display/Twips.h"
 #include "display/ViewGeometry.h"
 #include "platform/LargeMemory.h"

@@ -42,7 +42,8 @@ private Q_SLOTS:
         QTest::newRow("png whole") << picture(QStringLiteral("a.png"), "png") << QSize();
         QTest::newRow("jpeg smaller")
             << picture(QStringLiteral("b.jpg"), "jpeg", {640, 480}) << QSize(200, 200);
-        QTest::newRow("bmp odd size") << picture(QStringLiteral("c.bmp"), "bmp", {37, 23}) << QSize();
+        QTest::newRow("bmp odd size")
+            << picture(QStringLiteral("c.bmp"), "bmp", {37, 23}) << QSize();
         QTest::newRow("missing") << m_dir.filePath(QStringLiteral("none.png")) << QSize();
         QFile notAPicture(m_dir.filePath(QStringLiteral("d.png")));
         QVERIFY(notAPicture.open(QIODevice::WriteOnly) && notAPicture.write("not a picture") > 0);
@@ -87,10 +88,30 @@ private Q_SLOTS:
         const DecodedPicture broken = service.decode(bad, QSize());
         QVERIFY(broken.loadResult != loadresult::Ok);
         QVERIFY(broken.image.isNull());
-        const DecodedPicture next = service.decode(good, QSize());
+        const QString another = picture(QStringLiteral("another.png"), "png", {40, 30});
+        const DecodedPicture next = service.decode(another, QSize());
         QCOMPARE(next.loadResult, loadresult::Ok);
-        QCOMPARE(next.image, decodePicture(good, QSize()).image);
+        QCOMPARE(next.image, decodePicture(another, QSize()).image);
         QCOMPARE(service.helpersStarted(), 2);
+    }
+
+    // The windows of several monitors that ask for one picture at one size at once share one
+    // decode; another size is a decode of its own.
+    void oneDecodePerPictureAndSize() {
+        const QString slow = picture(QStringLiteral("slow.png"), "png", {300, 200});
+        DecodeService service(helper({QStringLiteral("--test-faults")}));
+        QList<QSize> sizes(3);
+        std::vector<std::thread> callers;
+        for (int i = 0; i < sizes.size(); ++i) {
+            callers.emplace_back([&, i] {
+                sizes[i] = service.decode(slow, i < 2 ? QSize(150, 150) : QSize()).image.size();
+            });
+        }
+        for (std::thread& caller : callers) {
+            caller.join();
+        }
+        QCOMPARE(sizes, (QList<QSize>{{150, 100}, {150, 100}, {300, 200}}));
+        QCOMPARE(service.decodesSent(), 2);
     }
 
     // Callers on several threads at once each get their own picture.
@@ -101,9 +122,8 @@ private Q_SLOTS:
         QList<QSize> sizes(6);
         std::vector<std::thread> callers;
         for (int i = 0; i < sizes.size(); ++i) {
-            callers.emplace_back([&, i] {
-                sizes[i] = service.decode(i % 2 ? large : small, QSize()).image.size();
-            });
+            callers.emplace_back(
+                [&, i] { sizes[i] = service.decode(i % 2 ? large : small, QSize()).image.size(); });
         }
         for (std::thread& caller : callers) {
             caller.join();

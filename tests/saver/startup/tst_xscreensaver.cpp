@@ -103,7 +103,8 @@ class TestXScreenSaver : public QObject {
                 QStringLiteral("XDG_CONFIG_HOME=") + m_root + QStringLiteral("/config"),
                 QStringLiteral("DISPLAY=") + qEnvironmentVariable("DISPLAY"),
                 QStringLiteral("SDL_AUDIODRIVER=dummy"),
-                QStringLiteral("VANTREL_DECODE_HELPER=") + m_root + QStringLiteral("/vantrel-decode"),
+                QStringLiteral("VANTREL_DECODE_HELPER=") + m_root +
+                    QStringLiteral("/vantrel-decode"),
                 QStringLiteral("QT_QPA_PLATFORM=xcb")};
     }
 
