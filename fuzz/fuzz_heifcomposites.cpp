@@ -3,8 +3,8 @@
 // through libde265. Whatever the bytes, it ends and never reads past them; the box types and
 // sizes that reach it come from real files made by heif-enc.
 #include "FuzzDriver.h"
-#include "display/HeifBoxes.h"
-#include "display/PhoneFormats.h"
+#include "decoding/HeifBoxes.h"
+#include "decoding/PhoneFormats.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));

@@ -1,7 +1,7 @@
 // The JPEG marker walk that decides whether a picture's coefficients fit the decode budget:
 // whatever the bytes, it ends, never reads past them, and never answers a negative size.
 #include "FuzzDriver.h"
-#include "display/PictureDecoder.h"
+#include "decoding/PictureDecoder.h"
 
 #include <QBuffer>
 

@@ -1,7 +1,7 @@
 // The progressive JPEG decoder that keeps only the low frequencies: whatever the bytes, it ends,
 // never reads or writes past what it holds, and gives nothing or a picture of the size asked.
 #include "FuzzDriver.h"
-#include "display/ProgressiveJpeg.h"
+#include "decoding/ProgressiveJpeg.h"
 
 #include <QBuffer>
 

@@ -22,9 +22,9 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS
     -DCMAKE_C_FLAGS="$cppflags $(flag CFLAGS)" -DCMAKE_CXX_FLAGS="$cppflags $(flag CXXFLAGS)" \
     -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" \
     -DCMAKE_MODULE_LINKER_FLAGS="$ldflags" >/dev/null
-# The programs, their manual pages and the package's change log.
-cmake --build "$build" --target vantrel3 launch_vn vantrel_man_pages vantrel_changelog \
-    -j"$(nproc)"
+# The programs, the decoding helper, their manual pages and the package's change log.
+cmake --build "$build" --target vantrel3 launch_vn vantrel-decode vantrel_man_pages \
+    vantrel_changelog -j"$(nproc)"
 # CPack installs the build into a scratch folder, asks dpkg-shlibdeps for the libraries' packages
 # and writes the package; keep its own files in the build folder.
 rm -f "$build"/packages/vantrel_*.deb

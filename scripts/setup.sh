@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev libxcb1-dev
     libsdl2-mixer-dev timgm6mb-soundfont
     xvfb xauth x11-utils x11-xserver-utils xdotool xscreensaver libglib2.0-bin
-    libjpeg-dev libpng-dev libtiff-dev libwebp-dev
+    libjpeg-dev libpng-dev libtiff-dev libwebp-dev libseccomp-dev
     libheif-dev libde265-dev libavif-dev libjxl-dev libheif-examples libavif-bin libjxl-tools
     libjpeg-turbo-progs imagemagick sox
     clang libclang-rt-dev

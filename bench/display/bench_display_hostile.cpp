@@ -3,7 +3,7 @@
 
 #include "BenchSupport.h"
 #include "HugePictures.h"
-#include "display/PictureDecoder.h"
+#include "decoding/PictureDecoder.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -3,7 +3,7 @@
 // run (to PNG for heif-convert and avifdec, to PPM for djxl).
 
 #include "BenchSupport.h"
-#include "display/PictureDecoder.h"
+#include "decoding/PictureDecoder.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

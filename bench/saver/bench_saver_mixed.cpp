@@ -6,8 +6,8 @@
 // Built twice: bench_saver_mixed on the screen it is given (1920x1080 under bench/run), and
 // bench_saver_mixed_4k, on the 3840x2160 screen bench/run gives it.
 #include "BenchSupport.h"
-#include "display/BackgroundDecoder.h"
-#include "display/PictureDecoder.h"
+#include "decoding/BackgroundDecoder.h"
+#include "decoding/PictureDecoder.h"
 #include "display/frmMainSS.h"
 #include "platform/LargeMemory.h"
 #include "storage/ListFiles.h"

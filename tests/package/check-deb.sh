@@ -18,7 +18,7 @@ vantrel_*_amd64.deb) ;;
 esac
 
 contents=$(dpkg-deb --contents "$deb" | awk '{print $NF}' | sed 's|^\./|/|')
-for file in /usr/bin/vantrel3 /usr/bin/launch_vn \
+for file in /usr/bin/vantrel3 /usr/bin/launch_vn /usr/libexec/vantrel/vantrel-decode \
     /usr/share/applications/vantrel-settings.desktop \
     /usr/share/icons/hicolor/scalable/apps/vantrel.svg \
     /usr/share/vantrel/vantrel.html /usr/share/vantrel/vn.dll \
@@ -34,8 +34,8 @@ unwanted=$(grep -E '(/tst_|\.a$|\.h$|/include/)' <<<"$contents" || true)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 dpkg-deb --extract "$deb" "$scratch"
-for program in vantrel3 launch_vn; do
-    [ -x "$scratch/usr/bin/$program" ] || fail "/usr/bin/$program is not executable"
+for program in usr/bin/vantrel3 usr/bin/launch_vn usr/libexec/vantrel/vantrel-decode; do
+    [ -x "$scratch/$program" ] || fail "/$program is not executable"
 done
 xml=$scratch/usr/share/xscreensaver/config/vantrel3.xml
 grep -q '<screensaver name="vantrel3" _label="Vantrel">' "$xml" || fail "the description's name"

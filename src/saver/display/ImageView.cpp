@@ -1,7 +1,7 @@
 #include "display/ImageView.h"
 
-#include "display/LoadResult.h"
-#include "display/PictureDecoder.h"
+#include "decoding/DecodeService.h"
+#include "decoding/LoadResult.h"
 #include "display/Twips.h"
 #include "display/ViewGeometry.h"
 #include "platform/LargeMemory.h"
@@ -90,7 +90,7 @@ QImage ImageView::CurrentPicture() const {
     if (m_lastGood.isNull() || !m_lastGoodReduced || !smallerThanScreen)
         return m_lastGood;
     // Shown small (a thumbnail), but wanted whole: read the file again at screen size.
-    DecodedPicture larger = decodePicture(m_picturePath, wanted);
+    DecodedPicture larger = decodeInHelper(m_picturePath, wanted);
     if (larger.loadResult == loadresult::Ok) {
         m_lastGood = std::move(larger.image);
         m_lastGoodReduced = larger.reduced;
@@ -220,7 +220,7 @@ void ImageView::reloadLargerIfNeeded() {
         return;
     const QSize needed = fitRect(m_pictureFullSize, frameSize()).size();
     if (needed.width() > m_picture.width() || needed.height() > m_picture.height())
-        keepPicture(m_imageFile, decodePicture(m_imageFile, decodeBound()));
+        keepPicture(m_imageFile, decodeInHelper(m_imageFile, decodeBound()));
 }
 
 // Several changes often come together (picture, size, mode): the frame is laid out once, when

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "display/BackgroundDecoder.h"
-#include "display/PictureDecoder.h"
+#include "decoding/BackgroundDecoder.h"
+#include "decoding/PictureDecoder.h"
 #include "display/Transition.h"
 #include "display/TransitionClock.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "display/BackgroundDecoder.h"
-#include "display/PictureDecoder.h"
+#include "decoding/BackgroundDecoder.h"
+#include "decoding/PictureDecoder.h"
 #include "display/SlideShow.h"
 
 #include <QRect>
@@ -19,6 +19,6 @@ void bringSlideIn(ImageView& view, const Slide& slide, QRect place, const QStrin
 /// slide on `background`, and by what the transitions share and take a while to make: a view
 /// finds it all ready when the picture comes in.
 BackgroundDecoder::Decode decodingForSlides(const QColor& background,
-                                            BackgroundDecoder::Decode decode = decodePicture);
+                                            BackgroundDecoder::Decode decode = decodeInHelper);
 
 } // namespace vantrel

@@ -78,7 +78,7 @@ void frmMainSS::opening() {
     const SaverColours colours = readSaverColours(m_env.store);
     setColours(colours);
     m_decoder = std::make_unique<BackgroundDecoder>(decodingForSlides(
-        colourOf(colours.backColor), m_env.decode ? m_env.decode : decodePicture));
+        colourOf(colours.backColor), m_env.decode ? m_env.decode : decodeInHelper));
     TextList playList = readLists();
     if (!readMuted(m_env.store) && !m_preview && m_sounds.count() > 0) {
         m_rotation->start(m_sounds, readRandomSounds(m_env.store));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "display/BackgroundDecoder.h"
+#include "decoding/BackgroundDecoder.h"
 #include "display/FanOutSlideView.h"
 #include "display/SlideShow.h"
 #include "display/TransitionClock.h"

@@ -1,6 +1,6 @@
 #include "firstrun/FirstRunBuilder.h"
 
-#include "display/PictureDecoder.h"
+#include "decoding/DecodeService.h"
 #include "storage/Failure.h"
 #include "storage/Folders.h"
 #include "storage/Settings.h"
@@ -41,7 +41,7 @@ void addAlbum(const QString& albumFolder, TextList& list, SettingsStore& setting
 } // namespace
 
 QImage decodeForScreen(const QString& path) {
-    return decodePicture(path, screenSize()).image;
+    return decodeInHelper(path, screenSize()).image;
 }
 
 bool BuildPlayList(const QString& dataFolder, SettingsStore& settings,

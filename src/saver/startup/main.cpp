@@ -1,4 +1,4 @@
-#include "display/BackgroundDecoder.h"
+#include "decoding/BackgroundDecoder.h"
 #include "platform/LargeMemory.h"
 #include "platform/ProgramOptions.h"
 #include "startup/ProgramWindows.h"

@@ -1,7 +1,7 @@
 #include "HandClocks.h"
 #include "TestPictures.h"
+#include "decoding/LoadResult.h"
 #include "display/ImageView.h"
-#include "display/LoadResult.h"
 #include "display/SlideOnView.h"
 #include "display/ViewGeometry.h"
 

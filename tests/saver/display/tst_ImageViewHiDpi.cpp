@@ -2,8 +2,8 @@
 
 #include "HandClocks.h"
 #include "TestPictures.h"
+#include "decoding/LoadResult.h"
 #include "display/ImageView.h"
-#include "display/LoadResult.h"
 #include "display/ViewGeometry.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "display/PictureDecoder.h"
+#include "decoding/PictureDecoder.h"
 #include "display/ViewGeometry.h"
 
 #include <QTest>

@@ -7,7 +7,7 @@
 #include "SaverFixture.h"
 #include "SoundFixtures.h"
 #include "TestPictures.h"
-#include "display/BackgroundDecoder.h"
+#include "decoding/BackgroundDecoder.h"
 #include "display/frmMainSS.h"
 #include "platform/FileNames.h"
 #include "sound/SoundRotation.h"

@@ -2,9 +2,10 @@
 #include "RecordingSoundDevice.h"
 #include "SaverFixture.h"
 #include "TestSupport.h"
-#include "display/BackgroundDecoder.h"
+#include "decoding/BackgroundDecoder.h"
+#include "decoding/DecodeService.h"
+#include "decoding/PictureDecoder.h"
 #include "display/ImageView.h"
-#include "display/PictureDecoder.h"
 #include "display/TickerLabel.h"
 #include "display/frmMainSS.h"
 #include "sound/SoundRotation.h"
@@ -189,6 +190,47 @@ private Q_SLOTS:
         }
         QCOMPARE(m_ended, 0);
         QTest::mousePress(saver->imgSS(), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(m_ended, 1);
+    }
+
+    // A decoder that crashes, hangs or takes all memory in the helper costs that helper and
+    // that picture: it leaves the play list like any picture that cannot load, the next one
+    // shows, and input still ends the saver at once.
+    void aBrokenDecoderCostsOnePicture_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("crash") << "crash";
+        QTest::newRow("hang") << "hang";
+        QTest::newRow("hog") << "hog";
+    }
+    void aBrokenDecoderCostsOnePicture() {
+        QFETCH(QString, fault);
+        const QString broken = m_fixture->picture(QStringLiteral("the-%1.png").arg(fault), Qt::red);
+        const QString next = m_fixture->picture(QStringLiteral("next.png"), Qt::green);
+        m_fixture->playList({broken, next});
+        set(Setting::TransEffect, QStringLiteral("1"));
+        DecodeService::Options options;
+        options.program = DecodeService::helperProgram();
+        options.arguments = {QStringLiteral("--test-faults")};
+        options.timeLimitMs = 1500;
+        auto service = std::make_shared<DecodeService>(options);
+        frmMainSS::Environment env = environment(QStringLiteral("/s"));
+        env.decode = [service](const QString& path, QSize bound) {
+            return service->decode(path, bound);
+        };
+        frmMainSS saver(env);
+        m_saver = &saver;
+        saver.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&saver));
+        tick();
+        QVERIFY(saver.imgSS()->LoadResult() != 0);
+        QCOMPARE(m_fixture->playListOnDisk(), QStringList{next});
+        tick();
+        QCOMPARE(saver.imgSS()->ImageFile(), next);
+        QCOMPARE(saver.imgSS()->LoadResult(), qint16(0));
+        QCOMPARE(saver.imgSS()->CurrentPicture().pixelColor(2, 2), QColor(Qt::green));
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(&saver, Qt::Key_A);
+        }
         QCOMPARE(m_ended, 1);
     }
 

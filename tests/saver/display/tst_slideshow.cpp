@@ -1,6 +1,6 @@
 #include "HandClocks.h"
 #include "SaverFixture.h"
-#include "display/LoadResult.h"
+#include "decoding/LoadResult.h"
 #include "display/SlideShow.h"
 #include "sound/SoundRotation.h"
 #include "storage/Random.h"

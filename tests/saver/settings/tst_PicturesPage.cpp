@@ -2,8 +2,8 @@
 // questions answered, and the play list file checked after each step.
 #include "AsNobody.h"
 #include "PicturesFixture.h"
+#include "decoding/LoadResult.h"
 #include "display/ImageView.h"
-#include "display/LoadResult.h"
 #include "settings/FolderFileModel.h"
 #include "settings/PageListView.h"
 #include "settings/PictureLabel.h"

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
@@ -102,6 +103,8 @@ class TestXScreenSaver : public QObject {
                 QStringLiteral("XDG_CONFIG_HOME=") + m_root + QStringLiteral("/config"),
                 QStringLiteral("DISPLAY=") + qEnvironmentVariable("DISPLAY"),
                 QStringLiteral("SDL_AUDIODRIVER=dummy"),
+                QStringLiteral("VANTREL_DECODE_HELPER=") + m_root +
+                    QStringLiteral("/vantrel-decode"),
                 QStringLiteral("QT_QPA_PLATFORM=xcb")};
     }
 
@@ -210,9 +213,13 @@ private Q_SLOTS:
                 .arg(m_root)
                 .arg(kBandColour.red() + 256 * kBandColour.green() + 65536 * kBandColour.blue())
                 .toUtf8());
-        // A copy of the program, so that the other user can run it wherever the build lies.
+        // A copy of the program and its decoding helper, so that the other user can run them
+        // wherever the build lies.
         const QString program = m_root + QStringLiteral("/vantrel3");
         QVERIFY(QFile::copy(QStringLiteral(VANTREL_PROGRAM_PATH), program));
+        QVERIFY(QFile::copy(QFileInfo(QStringLiteral(VANTREL_PROGRAM_PATH)).absolutePath() +
+                                QStringLiteral("/vantrel-decode"),
+                            m_root + QStringLiteral("/vantrel-decode")));
         writeFile(m_root + QStringLiteral("/home/.xscreensaver"),
                   QStringLiteral("timeout: 0:10:00\nlock: False\nfade: False\nunfade: False\n"
                                  "splash: False\nmode: one\nselected: 0\n"

@@ -1,10 +1,10 @@
 // Pictures shown smaller than they are, read a row at a time and averaged down on the way: the
 // same picture as decoding at full size and scaling smoothly, whatever the file's layout.
 #include "TestPictures.h"
-#include "display/AreaShrinker.h"
-#include "display/LoadResult.h"
-#include "display/PictureDecoder.h"
-#include "display/ShrinkingReaders.h"
+#include "decoding/AreaShrinker.h"
+#include "decoding/LoadResult.h"
+#include "decoding/PictureDecoder.h"
+#include "decoding/ShrinkingReaders.h"
 
 #include <QImageReader>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
-#include "display/PictureDecoder.h"
+#include "decoding/PictureDecoder.h"
 
-#include "display/LoadResult.h"
-#include "display/PhoneFormats.h"
-#include "display/ShrinkingReaders.h"
+#include "decoding/LoadResult.h"
+#include "decoding/PhoneFormats.h"
+#include "decoding/ShrinkingReaders.h"
 #include "platform/FileNames.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "HugePictures.h"
 #include "TestPictures.h"
-#include "display/LoadResult.h"
-#include "display/PictureDecoder.h"
+#include "decoding/LoadResult.h"
+#include "decoding/PictureDecoder.h"
 
 #include <QBuffer>
 #include <QDir>

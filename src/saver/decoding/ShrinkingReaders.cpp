@@ -1,7 +1,7 @@
-#include "display/ShrinkingReaders.h"
+#include "decoding/ShrinkingReaders.h"
 
-#include "display/AreaShrinker.h"
-#include "display/ProgressiveJpeg.h"
+#include "decoding/AreaShrinker.h"
+#include "decoding/ProgressiveJpeg.h"
 
 #include <QtEndian>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "display/HeifBoxes.h"
+#include "decoding/HeifBoxes.h"
 
 #include <algorithm>
 

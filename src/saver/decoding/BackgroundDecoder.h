@@ -1,6 +1,6 @@
 #pragma once
 
-#include "display/PictureDecoder.h"
+#include "decoding/DecodeService.h"
 
 #include <QObject>
 #include <QSize>
@@ -22,7 +22,7 @@ public:
     using Done = std::function<void(const QString& path, DecodedPicture picture)>;
 
     /// `decode` runs on the workers; tests put in one they hold back.
-    explicit BackgroundDecoder(Decode decode = decodePicture, QObject* parent = nullptr);
+    explicit BackgroundDecoder(Decode decode = decodeInHelper, QObject* parent = nullptr);
     ~BackgroundDecoder() override;
 
     /// Starts decoding `path` for `bound` unless it is decoding or decoded already. It takes

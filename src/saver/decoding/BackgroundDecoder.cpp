@@ -1,6 +1,6 @@
-#include "display/BackgroundDecoder.h"
+#include "decoding/BackgroundDecoder.h"
 
-#include "display/LoadResult.h"
+#include "decoding/LoadResult.h"
 
 #include <QMetaObject>
 #include <atomic>

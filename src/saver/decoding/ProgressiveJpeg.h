@@ -14,7 +14,7 @@ namespace vantrel {
 /// block, k in 1, 2, 4, the smallest whose scale k/8 still covers `target`), plus one bit per
 /// coefficient for whether it is nonzero (successive approximation needs it for the
 /// coefficients it drops), never the whole picture's. The picture is then made a band of blocks
-/// at a time and shrunk on the way (display/AreaShrinker.h).
+/// at a time and shrunk on the way (decoding/AreaShrinker.h).
 ///
 /// Gives nothing when the file is not a progressive Huffman JPEG it reads (arithmetic coding,
 /// 12-bit, CMYK or an Adobe transform other than YCbCr, more than 3 components, unusual

@@ -1,9 +1,9 @@
-#include "display/PhoneFormats.h"
+#include "decoding/PhoneFormats.h"
 
-#include "display/AreaShrinker.h"
-#include "display/HeifBoxes.h"
-#include "display/LoadResult.h"
-#include "display/YCbCr.h"
+#include "decoding/AreaShrinker.h"
+#include "decoding/HeifBoxes.h"
+#include "decoding/LoadResult.h"
+#include "decoding/YCbCr.h"
 
 #include <QColorSpace>
 #include <QPointF>

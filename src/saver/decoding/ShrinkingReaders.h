@@ -8,14 +8,14 @@
 namespace vantrel {
 
 /// Readers that decode a picture a row (or a strip of rows) at a time and shrink it on the way
-/// (display/AreaShrinker.h), so that a picture shown smaller than it is never exists at its
+/// (decoding/AreaShrinker.h), so that a picture shown smaller than it is never exists at its
 /// own size in memory. Each reads `device` from its start and gives the picture in its stored
 /// sense (no orientation applied), at `target`: RGB32 or premultiplied ARGB32.
 ///
 /// They give nothing when the file is laid out in a way they do not read row by row, or when
 /// it turns out broken on the way: the caller then reads it as before.
 
-/// JPEG: a progressive one shown reduced through our own decoder (display/ProgressiveJpeg.h);
+/// JPEG: a progressive one shown reduced through our own decoder (decoding/ProgressiveJpeg.h);
 /// any other, and those it declines, through libjpeg: grey, YCbCr or RGB, decoded at the
 /// smallest of libjpeg's reductions that covers `target` and shrunk from there a row at a time.
 /// Files that libjpeg finds damaged are left to the caller.

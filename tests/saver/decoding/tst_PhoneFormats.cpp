@@ -3,10 +3,10 @@
 
 #include "HugePictures.h"
 #include "TestPictures.h"
-#include "display/AreaShrinker.h"
-#include "display/LoadResult.h"
-#include "display/PhoneFormats.h"
-#include "display/PictureDecoder.h"
+#include "decoding/AreaShrinker.h"
+#include "decoding/LoadResult.h"
+#include "decoding/PhoneFormats.h"
+#include "decoding/PictureDecoder.h"
 
 #include <QColorSpace>
 #include <QPainter>

@@ -1,7 +1,7 @@
 // YCbCr to RGB a band of rows at a time, as HEIC pictures are shown: the matrices, the two
 // ranges, and which colour sample each pixel takes when colour is subsampled.
 
-#include "display/YCbCr.h"
+#include "decoding/YCbCr.h"
 
 #include <QTest>
 #include <vector>

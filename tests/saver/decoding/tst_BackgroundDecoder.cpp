@@ -1,5 +1,5 @@
-#include "display/BackgroundDecoder.h"
-#include "display/LoadResult.h"
+#include "decoding/BackgroundDecoder.h"
+#include "decoding/LoadResult.h"
 
 #include <QTest>
 #include <QThread>

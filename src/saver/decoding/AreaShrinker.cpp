@@ -1,4 +1,4 @@
-#include "display/AreaShrinker.h"
+#include "decoding/AreaShrinker.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "display/PictureDecoder.h"
+#include "decoding/PictureDecoder.h"
 
 #include <QByteArray>
 #include <QSize>

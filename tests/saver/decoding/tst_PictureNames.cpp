@@ -1,6 +1,6 @@
 #include "RawNames.h"
-#include "display/LoadResult.h"
-#include "display/PictureDecoder.h"
+#include "decoding/LoadResult.h"
+#include "decoding/PictureDecoder.h"
 
 #include <QBuffer>
 #include <QImage>

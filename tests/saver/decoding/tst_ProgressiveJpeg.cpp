@@ -1,8 +1,8 @@
 // Progressive JPEGs decoded reduced from the low-frequency coefficients alone: the same picture
 // as libjpeg's decode at the same scale averaged down, in every scan layout libjpeg's writer
 // makes; files it does not read, and broken ones, give nothing (or a picture), never a crash.
-#include "display/AreaShrinker.h"
-#include "display/ProgressiveJpeg.h"
+#include "decoding/AreaShrinker.h"
+#include "decoding/ProgressiveJpeg.h"
 
 #include <QBuffer>
 #include <QImageReader>

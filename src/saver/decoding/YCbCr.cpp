@@ -1,4 +1,4 @@
-#include "display/YCbCr.h"
+#include "decoding/YCbCr.h"
 
 #include <algorithm>
 #include <cmath>

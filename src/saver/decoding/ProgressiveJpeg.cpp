@@ -1,8 +1,8 @@
-#include "display/ProgressiveJpeg.h"
+#include "decoding/ProgressiveJpeg.h"
 
-#include "display/AreaShrinker.h"
-#include "display/PictureDecoder.h"
-#include "display/ShrinkingReaders.h"
+#include "decoding/AreaShrinker.h"
+#include "decoding/PictureDecoder.h"
+#include "decoding/ShrinkingReaders.h"
 
 #include <algorithm>
 #include <array>
