@@ -3,8 +3,8 @@
 // that does nothing but fire as often as the band steps), and memory over a long show.
 #include "BenchSupport.h"
 #include "display/ImageView.h"
-#include "display/frmMainSS.h"
 #include "platform/LargeMemory.h"
+#include "show/frmMainSS.h"
 #include "storage/ListFiles.h"
 #include "storage/Settings.h"
 

@@ -8,8 +8,8 @@
 #include "BenchSupport.h"
 #include "display/ImageView.h"
 #include "display/TransitionCatalogue.h"
-#include "display/frmMainSS.h"
 #include "platform/LargeMemory.h"
+#include "show/frmMainSS.h"
 #include "storage/ListFiles.h"
 #include "storage/Settings.h"
 

@@ -8,8 +8,8 @@
 #include "BenchSupport.h"
 #include "decoding/BackgroundDecoder.h"
 #include "decoding/PictureDecoder.h"
-#include "display/frmMainSS.h"
 #include "platform/LargeMemory.h"
+#include "show/frmMainSS.h"
 #include "storage/ListFiles.h"
 #include "storage/Settings.h"
 

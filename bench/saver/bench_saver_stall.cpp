@@ -2,8 +2,8 @@
 // pictures: a 5 ms timer on that thread notes every gap between two of its runs.
 
 #include "BenchSupport.h"
-#include "display/frmMainSS.h"
 #include "platform/LargeMemory.h"
+#include "show/frmMainSS.h"
 #include "storage/ListFiles.h"
 #include "storage/Settings.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "display/SlideShow.h"
 #include "display/TransitionClock.h"
+#include "show/SlideShow.h"
 
 #include <functional>
 

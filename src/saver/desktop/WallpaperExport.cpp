@@ -1,10 +1,10 @@
 #include "desktop/WallpaperExport.h"
 
 #include "desktop/DesktopWallpaper.h"
-#include "display/BusyCursor.h"
 #include "storage/Failure.h"
 #include "storage/Messages.h"
 #include "storage/Settings.h"
+#include "widgets/BusyCursor.h"
 
 #include <QCursor>
 #include <QDir>

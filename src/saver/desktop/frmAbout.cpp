@@ -3,9 +3,9 @@
 #include "desktop/EmberArt.h"
 #include "desktop/ProductArt.h"
 #include "desktop/WebPages.h"
-#include "display/Twips.h"
 #include "storage/Random.h"
 #include "storage/Version.h"
+#include "widgets/Twips.h"
 
 #include <QKeyEvent>
 #include <QLabel>

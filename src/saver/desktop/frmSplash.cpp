@@ -1,8 +1,8 @@
 #include "desktop/frmSplash.h"
 
 #include "desktop/ProductArt.h"
-#include "display/Twips.h"
 #include "storage/Version.h"
+#include "widgets/Twips.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>

@@ -2,9 +2,9 @@
 
 #include "decoding/DecodeService.h"
 #include "decoding/LoadResult.h"
-#include "display/Twips.h"
 #include "display/ViewGeometry.h"
 #include "platform/LargeMemory.h"
+#include "widgets/Twips.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

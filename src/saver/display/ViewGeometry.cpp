@@ -15,14 +15,6 @@ QRect fitRect(QSize picture, QSize view) {
             fitted.width(), fitted.height()};
 }
 
-int twipsToPixels(int twips, double dotsPerInch) {
-    return static_cast<int>(std::lround(twips * dotsPerInch / 1440.0));
-}
-
-int pixelsToTwips(double pixels, double dotsPerInch) {
-    return dotsPerInch > 0 ? static_cast<int>(std::lround(pixels * 1440.0 / dotsPerInch)) : 0;
-}
-
 QImage composeFrame(const QImage& picture, QSize view, const QColor& background, qint32 mode) {
     QImage frame = platform::largeImage(view, QImage::Format_RGB32);
     if (frame.isNull())

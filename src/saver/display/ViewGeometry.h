@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/Twips.h"
+
 #include <QColor>
 #include <QImage>
 #include <QRect>
@@ -12,12 +14,6 @@ inline constexpr qint32 kDisplayModeFit = 4;
 /// Where a picture of `picture` size lies when fitted whole into `view`, aspect ratio kept and
 /// centred. Empty when either size is empty.
 QRect fitRect(QSize picture, QSize view);
-
-/// Twips (1440 to the inch) to pixels at `dotsPerInch`, rounded to the nearest pixel.
-int twipsToPixels(int twips, double dotsPerInch);
-
-/// Pixels to twips at `dotsPerInch`.
-int pixelsToTwips(double pixels, double dotsPerInch);
 
 /// The frame that the view shows for `picture`: the background colour, with the picture fitted
 /// and centred in display mode 4, else at its own size and centred. A null picture gives the

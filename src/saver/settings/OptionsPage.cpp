@@ -1,11 +1,11 @@
 #include "settings/OptionsPage.h"
 
-#include "display/Twips.h"
 #include "settings/PauseCheck.h"
 #include "settings/clsCommonDialog.h"
 #include "storage/Failure.h"
 #include "storage/Messages.h"
 #include "storage/SaverSettings.h"
+#include "widgets/Twips.h"
 
 #include <QCheckBox>
 #include <QFocusEvent>

@@ -1,8 +1,7 @@
 #include "settings/PicturesPage.h"
 
-#include "display/BusyCursor.h"
 #include "display/ImageView.h"
-#include "display/Twips.h"
+#include "display/ViewGeometry.h"
 #include "settings/AlbumLinks.h"
 #include "settings/FolderFileModel.h"
 #include "settings/PageArt.h"
@@ -11,6 +10,8 @@
 #include "settings/PlayListConfigs.h"
 #include "storage/Failure.h"
 #include "storage/Messages.h"
+#include "widgets/BusyCursor.h"
+#include "widgets/Twips.h"
 
 #include <QDir>
 #include <QFrame>

@@ -1,13 +1,13 @@
 #include "settings/PlayListPanel.h"
 
-#include "display/BusyCursor.h"
-#include "display/Twips.h"
 #include "settings/DialogPage.h"
 #include "settings/FolderFileModel.h"
 #include "settings/PageArt.h"
 #include "settings/PageListView.h"
 #include "settings/PictureLabel.h"
 #include "storage/Failure.h"
+#include "widgets/BusyCursor.h"
+#include "widgets/Twips.h"
 
 #include <QEvent>
 #include <QFrame>

@@ -1,12 +1,12 @@
 #include "settings/SoundsPage.h"
 
-#include "display/BusyCursor.h"
-#include "display/Twips.h"
 #include "settings/FolderFileModel.h"
 #include "settings/PageArt.h"
 #include "settings/PlayListConfigs.h"
 #include "sound/clsSoundManager.h"
 #include "storage/Messages.h"
+#include "widgets/BusyCursor.h"
+#include "widgets/Twips.h"
 
 #include <QLabel>
 #include <QToolButton>

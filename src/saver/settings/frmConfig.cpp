@@ -1,7 +1,6 @@
 #include "settings/frmConfig.h"
 
 #include "desktop/ProductArt.h"
-#include "display/Twips.h"
 #include "settings/OptionsPage.h"
 #include "settings/ToolbarArt.h"
 #include "sound/clsSoundManager.h"
@@ -10,6 +9,7 @@
 #include "storage/SaverSettings.h"
 #include "storage/Settings.h"
 #include "storage/Version.h"
+#include "widgets/Twips.h"
 
 #include <QApplication>
 #include <QCloseEvent>

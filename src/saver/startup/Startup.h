@@ -1,7 +1,7 @@
 #pragma once
 
-#include "display/SaverWindowName.h"
 #include "platform/Platform.h"
+#include "show/SaverWindowName.h"
 #include "startup/CommandLine.h"
 
 #include <QString>

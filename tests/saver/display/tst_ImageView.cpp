@@ -2,8 +2,8 @@
 #include "TestPictures.h"
 #include "decoding/LoadResult.h"
 #include "display/ImageView.h"
-#include "display/SlideOnView.h"
 #include "display/ViewGeometry.h"
+#include "show/SlideOnView.h"
 
 #include <QScreen>
 #include <QSignalSpy>

@@ -4,12 +4,12 @@
 #include "AsNobody.h"
 #include "SoundTestFiles.h"
 #include "TestSupport.h"
-#include "display/Twips.h"
 #include "settings/FolderFileModel.h"
 #include "settings/PageListView.h"
 #include "settings/PictureLabel.h"
 #include "settings/PlayListConfigs.h"
 #include "settings/PlayListPanel.h"
+#include "widgets/Twips.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

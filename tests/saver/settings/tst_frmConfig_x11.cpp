@@ -2,7 +2,7 @@
 // pause answered in a real message box, and the program's settings mode opening the dialog.
 #include "DialogFixture.h"
 #include "desktop/frmSplash.h"
-#include "display/frmMainSS.h"
+#include "show/frmMainSS.h"
 #include "sound/clsSoundManager.h"
 #include "startup/ProgramWindows.h"
 #include "storage/QtMessageSink.h"

@@ -2,8 +2,8 @@
 // show, input on any of them counts, and the windows follow monitors as they come and go.
 #include "ProgramFixture.h"
 #include "display/ImageView.h"
-#include "display/ScreenMirrors.h"
-#include "display/frmMainSS.h"
+#include "show/ScreenMirrors.h"
+#include "show/frmMainSS.h"
 #include "startup/ProgramWindows.h"
 
 #include <QMouseEvent>

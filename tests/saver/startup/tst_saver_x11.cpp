@@ -2,8 +2,8 @@
 // and the real program ended by the keyboard.
 #include "ProgramFixture.h"
 #include "display/ImageView.h"
-#include "display/ScreenMirrors.h"
-#include "display/frmMainSS.h"
+#include "show/ScreenMirrors.h"
+#include "show/frmMainSS.h"
 #include "startup/ProgramWindows.h"
 
 #include <QDir>

@@ -6,8 +6,8 @@
 #include "decoding/DecodeService.h"
 #include "decoding/PictureDecoder.h"
 #include "display/ImageView.h"
-#include "display/TickerLabel.h"
-#include "display/frmMainSS.h"
+#include "show/TickerLabel.h"
+#include "show/frmMainSS.h"
 #include "sound/SoundRotation.h"
 
 #include <QPaintEvent>

@@ -1,4 +1,4 @@
-#include "display/SlideShow.h"
+#include "show/SlideShow.h"
 
 #include "display/ViewGeometry.h"
 #include "storage/Failure.h"

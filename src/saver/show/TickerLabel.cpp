@@ -1,4 +1,4 @@
-#include "display/TickerLabel.h"
+#include "show/TickerLabel.h"
 
 #include <QGuiApplication>
 #include <QPaintEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "display/SlideShow.h"
+#include "show/SlideShow.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
-#include "display/ScreenMirrors.h"
+#include "show/ScreenMirrors.h"
 
 #include "display/ImageView.h"
-#include "display/SlideOnView.h"
+#include "show/SlideOnView.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "display/SlideOnView.h"
+#include "show/SlideOnView.h"
 
 #include "display/ImageView.h"
 #include "display/Transition.h"

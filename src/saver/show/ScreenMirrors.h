@@ -1,7 +1,7 @@
 #pragma once
 
 #include "decoding/BackgroundDecoder.h"
-#include "display/SlideShow.h"
+#include "show/SlideShow.h"
 
 #include <QColor>
 #include <QObject>

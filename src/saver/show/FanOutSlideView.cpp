@@ -1,4 +1,4 @@
-#include "display/FanOutSlideView.h"
+#include "show/FanOutSlideView.h"
 
 namespace vantrel {
 

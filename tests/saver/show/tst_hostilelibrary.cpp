@@ -8,8 +8,8 @@
 #include "SoundFixtures.h"
 #include "TestPictures.h"
 #include "decoding/BackgroundDecoder.h"
-#include "display/frmMainSS.h"
 #include "platform/FileNames.h"
+#include "show/frmMainSS.h"
 #include "sound/SoundRotation.h"
 
 #include <QTest>

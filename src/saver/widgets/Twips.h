@@ -1,12 +1,21 @@
 #pragma once
 
-#include "display/ViewGeometry.h"
-
 #include <QFont>
 #include <QRect>
 #include <QWidget>
+#include <cmath>
 
 namespace vantrel {
+
+/// Twips (1440 to the inch) to pixels at `dotsPerInch`, rounded to the nearest pixel.
+inline int twipsToPixels(int twips, double dotsPerInch) {
+    return static_cast<int>(std::lround(twips * dotsPerInch / 1440.0));
+}
+
+/// Pixels to twips at `dotsPerInch`.
+inline int pixelsToTwips(double pixels, double dotsPerInch) {
+    return dotsPerInch > 0 ? static_cast<int>(std::lround(pixels * 1440.0 / dotsPerInch)) : 0;
+}
 
 // Every window is designed in twips; these give the pixels at the widget's logical resolution,
 // so that a window keeps its proportions whatever the screen's dots per inch.

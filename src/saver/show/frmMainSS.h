@@ -1,9 +1,9 @@
 #pragma once
 
 #include "decoding/BackgroundDecoder.h"
-#include "display/FanOutSlideView.h"
-#include "display/SlideShow.h"
 #include "display/TransitionClock.h"
+#include "show/FanOutSlideView.h"
+#include "show/SlideShow.h"
 #include "storage/ListFiles.h"
 
 #include <QTimer>

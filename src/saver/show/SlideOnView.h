@@ -2,7 +2,7 @@
 
 #include "decoding/BackgroundDecoder.h"
 #include "decoding/PictureDecoder.h"
-#include "display/SlideShow.h"
+#include "show/SlideShow.h"
 
 #include <QRect>
 

@@ -1,7 +1,7 @@
 #include "HandClocks.h"
 #include "SaverFixture.h"
 #include "decoding/LoadResult.h"
-#include "display/SlideShow.h"
+#include "show/SlideShow.h"
 #include "sound/SoundRotation.h"
 #include "storage/Random.h"
 #include "storage/SaverSettings.h"
