@@ -67,7 +67,7 @@ std::unique_ptr<HelperProcess> HelperProcess::start(const QString& program,
 }
 
 HelperProcess::~HelperProcess() {
-    // Closing our end ends a helper that waits for work; one that is busy is ended outright.
+    // A helper is ended outright, busy or not, and reaped: none outlives the service.
     ::close(m_socket);
     kill();
 }
