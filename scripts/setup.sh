@@ -8,7 +8,7 @@ packages=(
     libsdl2-mixer-dev timgm6mb-soundfont
     xvfb xauth x11-utils x11-xserver-utils xdotool xscreensaver libglib2.0-bin
     libjpeg-dev libpng-dev libtiff-dev libwebp-dev libseccomp-dev
-    libheif-dev libde265-dev libavif-dev libjxl-dev libheif-examples libavif-bin libjxl-tools
+    libheif-dev libavif-dev libjxl-dev libheif-examples libavif-bin libjxl-tools webp
     libjpeg-turbo-progs imagemagick sox
     clang libclang-rt-dev
 )

@@ -1,5 +1,7 @@
 #include "BenchSupport.h"
 
+#include "decoding/DecodeService.h"
+
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -117,8 +119,8 @@ double median(std::vector<double> values) {
 }
 
 namespace {
-double statusFieldMb(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
+double statusFieldMb(const char* field, const QString& process = QStringLiteral("self")) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(process));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     const QByteArray key(field);
@@ -143,6 +145,21 @@ void resetPeakRss() {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
+}
+
+double helpersPeakRssMb() {
+    double sum = 0;
+    for (const qint64 helper : DecodeService::instance().idleHelpers())
+        sum += statusFieldMb("VmHWM:", QString::number(helper));
+    return sum;
+}
+
+void resetHelpersPeakRss() {
+    for (const qint64 helper : DecodeService::instance().idleHelpers()) {
+        QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(helper));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+    }
 }
 
 void printFigure(const char* name, double value, const char* unit) {

@@ -37,6 +37,11 @@ double peakRssMb();
 double currentRssMb();
 void resetPeakRss();
 
+/// The peak resident memory in MB of the decoding helpers that wait for work, added up (an
+/// upper bound of what they held at once), and a way to start counting theirs afresh.
+double helpersPeakRssMb();
+void resetHelpersPeakRss();
+
 /// Prints one figure as "name value unit".
 void printFigure(const char* name, double value, const char* unit);
 

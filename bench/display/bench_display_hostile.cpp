@@ -1,9 +1,10 @@
 // Peak resident memory while the decoder meets small files that declare 20000 x 20000 pixels:
-// each is refused before the memory is taken, or decoded reduced within the budget.
+// each is refused before the memory is taken, or decoded reduced within the budget. Counted
+// for this process and the decoding helper together, as the saver would meet them.
 
 #include "BenchSupport.h"
 #include "HugePictures.h"
-#include "decoding/PictureDecoder.h"
+#include "decoding/DecodeService.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -17,6 +18,11 @@ int main(int argc, char** argv) {
     bench::useOffscreenUnlessChosen();
     QGuiApplication app(argc, argv);
     QTemporaryDir folder;
+    // A first decode starts the helper, so that each file below is measured from its own start.
+    const QString warmUp = folder.filePath(QStringLiteral("small.jpg"));
+    if (!bench::writePhotoJpeg(warmUp, QSize(64, 48), 1) ||
+        decodeInHelper(warmUp, QSize(64, 48)).loadResult != 0)
+        return 1;
     const double before = bench::currentRssMb();
     double worst = 0;
     for (const QString& kind : testing::hugeKinds()) {
@@ -27,11 +33,12 @@ int main(int argc, char** argv) {
             return 1;
         file.close();
         bench::resetPeakRss();
-        const DecodedPicture picture = decodePicture(path, QSize(1920, 1080));
-        const double peak = bench::peakRssMb();
-        worst = std::max(worst, peak);
-        std::printf("# %s: load result %d, peak %.1f MB\n", qPrintable(kind),
-                    int(picture.loadResult), peak);
+        bench::resetHelpersPeakRss();
+        const DecodedPicture picture = decodeInHelper(path, QSize(1920, 1080));
+        const double own = bench::peakRssMb(), helper = bench::helpersPeakRssMb();
+        worst = std::max(worst, own + helper);
+        std::printf("# %s: load result %d, peak %.1f MB here and %.1f MB in the helper\n",
+                    qPrintable(kind), int(picture.loadResult), own, helper);
     }
     std::printf("# resident before the first file: %.1f MB\n", before);
     bench::printFigure("huge_declared_peak_mb", worst, "MB");

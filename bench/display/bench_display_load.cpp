@@ -1,6 +1,7 @@
 // Time from setting ImageFile to the fitted frame being ready, for a 24-megapixel photograph
-// in a 1920x1080 view, beside libjpeg-turbo's djpeg decoding the same file at the smallest
-// M/8 scale that still covers the view.
+// in a 1920x1080 view, decoded in the helper, beside libjpeg-turbo's djpeg decoding the same
+// file at the smallest M/8 scale that still covers the view. Each run shows a copy of its own,
+// so that no run is served by the decode of the one before.
 
 #include "BenchSupport.h"
 #include "display/ImageView.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -24,9 +26,12 @@ const QSize kViewSize(1920, 1080);
 double viewLoadMs(ImageView& view, const QString& path) {
     std::vector<double> times;
     for (int run = 0; run < kRuns; ++run) {
+        const QString copy = path + QString::number(run) + QStringLiteral(".jpg");
+        if (!QFile::copy(path, copy))
+            return -1;
         QElapsedTimer timer;
         timer.start();
-        view.setImageFile(path);
+        view.setImageFile(copy);
         times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
         if (view.LoadResult() != 0)
             std::fprintf(stderr, "load failed: %d\n", view.LoadResult());

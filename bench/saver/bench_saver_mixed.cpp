@@ -82,12 +82,8 @@ int main(int argc, char* argv[]) {
     SavePlayList(data, pictures, kPlayListFile);
 
     // What must be held at the least: the two frames of a transition and the next picture,
-    // decoded at the screen's size; and what a progressive JPEG's decoder holds for the whole
-    // picture, whatever size it decodes to.
+    // decoded at the screen's size.
     const double frameMb = double(screen.width()) * screen.height() * 4 / (1024.0 * 1024.0);
-    QFile progressive(data + QStringLiteral("/progressive-16mb.jpg"));
-    progressive.open(QIODevice::ReadOnly);
-    const double coefficientsMb = double(jpegWholePictureBytes(progressive)) / (1024.0 * 1024.0);
 
     SettingsStore store(dir.filePath(QStringLiteral("vantrel3.ini")));
     store.write(Setting::Mute, QStringLiteral("1"));
@@ -116,7 +112,16 @@ int main(int argc, char* argv[]) {
                     : "show_mixed_transitions_peak_rss_mb",
                 withTransitionsMb, "MB");
     printFigure("mixed_frames_floor_mb", 3 * frameMb, "MB");
-    printFigure("progressive_jpeg_coefficients_mb", coefficientsMb, "MB");
-    printFigure(k4k ? "show_mixed_4k_peak_rss_mb" : "show_mixed_peak_rss_mb", peakRssMb(), "MB");
+    // The saver alone, and the saver with its decoding helpers (each helper's own peak added),
+    // once every helper is back waiting for work.
+    while (BackgroundDecoder::decodesRunning() > 0)
+        runFor(20);
+    const double saverMb = peakRssMb();
+    const double helpersMb = helpersPeakRssMb();
+    printFigure(k4k ? "show_mixed_4k_peak_rss_mb" : "show_mixed_peak_rss_mb", saverMb, "MB");
+    printFigure(k4k ? "show_mixed_4k_helpers_peak_rss_mb" : "show_mixed_helpers_peak_rss_mb",
+                helpersMb, "MB");
+    printFigure(k4k ? "show_mixed_4k_together_peak_rss_mb" : "show_mixed_together_peak_rss_mb",
+                saverMb + helpersMb, "MB");
     return 0;
 }

@@ -200,6 +200,15 @@ int DecodeService::decodesSent() const {
     return m_sent;
 }
 
+std::vector<qint64> DecodeService::idleHelpers() const {
+    const std::lock_guard lock(m_mutex);
+    std::vector<qint64> ids;
+    for (const auto& helper : m_idle) {
+        ids.push_back(helper->pid());
+    }
+    return ids;
+}
+
 int DecodeService::helpersStarted() const {
     const std::lock_guard lock(m_mutex);
     return m_started;

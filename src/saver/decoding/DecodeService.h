@@ -42,6 +42,8 @@ public:
     int helpersStarted() const;
     /// How many pictures have been sent to helpers so far.
     int decodesSent() const;
+    /// The process ids of the helpers that wait for work.
+    std::vector<qint64> idleHelpers() const;
 
     /// The program's own service: its helper beside the program (in a build tree), in
     /// ../libexec/vantrel/ from it (installed), or where VANTREL_DECODE_HELPER names.

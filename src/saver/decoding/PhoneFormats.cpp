@@ -1,15 +1,12 @@
 #include "decoding/PhoneFormats.h"
 
 #include "decoding/AreaShrinker.h"
-#include "decoding/HeifBoxes.h"
 #include "decoding/LoadResult.h"
-#include "decoding/YCbCr.h"
 
 #include <QColorSpace>
 #include <QPointF>
 #include <QThread>
 #include <QTransform>
-#include <QtEndian>
 #include <algorithm>
 #include <array>
 #include <avif/avif.h>
@@ -18,7 +15,6 @@
 #include <jxl/decode.h>
 #include <jxl/encode.h>
 #include <jxl/thread_parallel_runner.h>
-#include <libde265/de265.h>
 #include <libheif/heif.h>
 #include <limits>
 #include <memory>
@@ -32,6 +28,9 @@ namespace {
 
 // No camera makes pictures near this size; anything declaring more is a broken or hostile file.
 constexpr qint64 kMaxDeclaredPixels = 400'000'000;
+
+// The widest or highest HEIF picture that is read, panoramas included.
+constexpr int kMaxHeifSide = 16385;
 
 DecodedPicture failed(qint16 code) {
     DecodedPicture picture;
@@ -344,139 +343,6 @@ DecodedPicture decodeHeifInterleaved(const heif_image_handle* source,
     return picture;
 }
 
-/// One HEVC picture decoded by libde265, which keeps its planes.
-struct HevcPicture {
-    std::unique_ptr<de265_decoder_context, decltype(&de265_free_decoder)> decoder{
-        nullptr, &de265_free_decoder};
-    const de265_image* image = nullptr;
-    YCbCrPlanes planes;
-    QSize size;
-};
-
-/// Decodes the NAL units `nals` of `bytes`: Ok, an error, or kOtherForm for a picture that is
-/// not 8-bit colour.
-qint16 decodeHevcPicture(const QByteArray& bytes, const HevcGrid::Nals& nals,
-                         HevcPicture& picture) {
-    // Decoded in this thread: phones' pictures seldom allow decoding in parallel, and worker
-    // threads only add their own buffers.
-    picture.decoder.reset(de265_new_decoder());
-    if (!picture.decoder)
-        return loadresult::OutOfMemory;
-    de265_decoder_context* decoder = picture.decoder.get();
-    for (const auto& [at, length] : nals)
-        if (length > INT_MAX ||
-            !de265_isOK(de265_push_NAL(decoder, bytes.constData() + at, int(length), 0, nullptr)))
-            return loadresult::InvalidFormat;
-    if (!de265_isOK(de265_flush_data(decoder)))
-        return loadresult::InvalidFormat;
-    int more = 1;
-    while (more && !picture.image) {
-        const de265_error error = de265_decode(decoder, &more);
-        if (!de265_isOK(error) && error != DE265_ERROR_IMAGE_BUFFER_FULL &&
-            error != DE265_ERROR_WAITING_FOR_INPUT_DATA)
-            return loadresult::InvalidFormat;
-        picture.image = de265_get_next_picture(decoder);
-    }
-    const de265_image* image = picture.image;
-    if (!image)
-        return loadresult::InvalidFormat;
-    const de265_chroma chroma = de265_get_chroma_format(image);
-    if (chroma == de265_chroma_mono || de265_get_bits_per_pixel(image, 0) != 8 ||
-        de265_get_bits_per_pixel(image, 1) != 8 || de265_get_bits_per_pixel(image, 2) != 8)
-        return kOtherForm;
-    YCbCrPlanes& planes = picture.planes;
-    picture.size = QSize(de265_get_image_width(image, 0), de265_get_image_height(image, 0));
-    planes.y = de265_get_image_plane(image, 0, &planes.yStride);
-    int crStride = 0;
-    planes.cb = de265_get_image_plane(image, 1, &planes.cStride);
-    planes.cr = de265_get_image_plane(image, 2, &crStride);
-    planes.shiftX = chroma == de265_chroma_444 ? 0 : 1;
-    planes.shiftY = chroma == de265_chroma_420 ? 1 : 0;
-    const QSize colourSize(de265_get_image_width(image, 1), de265_get_image_height(image, 1));
-    const QSize expected((picture.size.width() + (1 << planes.shiftX) - 1) >> planes.shiftX,
-                         (picture.size.height() + (1 << planes.shiftY) - 1) >> planes.shiftY);
-    if (picture.size.isEmpty() || !planes.y || !planes.cb || !planes.cr ||
-        crStride != planes.cStride || colourSize != expected)
-        return kOtherForm;
-    return loadresult::Ok;
-}
-
-/// Decodes the HEVC picture or grid `grid` of `bytes` with libde265 and converts the YCbCr
-/// planes that the decoder keeps to RGB a band of rows at a time into the sink: the picture is
-/// never held as RGB at its own size, and of a grid only one row of tiles is held at a time.
-/// kOtherForm for what this does not read (not 8 bits, grey, a matrix other than the plain
-/// ones, tiles that do not fit the grid).
-DecodedPicture decodeHevc(const QByteArray& bytes, const HevcGrid& grid,
-                          const heif_image_handle* handle, QSize bound,
-                          const QColorSpace& colours) {
-    std::vector<HevcPicture> row(size_t(grid.columns));
-    std::optional<RowSink> sink;
-    std::optional<YCbCrMatrix> matrix;
-    std::vector<QRgb> band;
-    QSize tile, size;
-    constexpr int kBandRows = 16;
-    for (int gridRow = 0; gridRow < grid.rows; ++gridRow) {
-        for (int column = 0; column < grid.columns; ++column) {
-            HevcPicture& picture = row[size_t(column)];
-            picture = HevcPicture();
-            const qint16 code = decodeHevcPicture(
-                bytes, grid.tiles[size_t(gridRow * grid.columns + column)], picture);
-            if (code != loadresult::Ok)
-                return failed(code);
-            if (!matrix) {
-                // The container's colour description counts; without one, the stream's.
-                tile = picture.size;
-                size = grid.size.isEmpty() ? tile : grid.size;
-                int matrixCode = de265_get_image_matrix_coefficients(picture.image);
-                bool fullRange = de265_get_image_full_range_flag(picture.image) != 0;
-                heif_color_profile_nclx* nclx = nullptr;
-                if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code == heif_error_Ok &&
-                    nclx) {
-                    matrixCode = int(nclx->matrix_coefficients);
-                    fullRange = nclx->full_range_flag != 0;
-                    heif_nclx_color_profile_free(nclx);
-                }
-                YCbCrMatrix found;
-                const QSize declared(heif_image_handle_get_width(handle),
-                                     heif_image_handle_get_height(handle));
-                // The tiles cover the grid, the last ones cut at its edges.
-                const bool covers = qint64(tile.width()) * grid.columns >= size.width() &&
-                                    qint64(tile.width()) * (grid.columns - 1) < size.width() &&
-                                    qint64(tile.height()) * grid.rows >= size.height() &&
-                                    qint64(tile.height()) * (grid.rows - 1) < size.height();
-                if (!YCbCrMatrix::fromCode(matrixCode, fullRange, found) || !covers ||
-                    size != ((grid.quarters & 1) != 0 ? declared.transposed() : declared))
-                    return failed(kOtherForm);
-                matrix = found;
-                Upright upright;
-                upright.turn.rotate(-90.0 * grid.quarters);
-                sink.emplace(size, bound, false, upright);
-                if (sink->isNull())
-                    return failed(loadresult::OutOfMemory);
-                band.resize(size_t(size.width()) * kBandRows);
-            }
-            if (picture.size != tile)
-                return failed(kOtherForm);
-        }
-        const int rowTop = gridRow * tile.height();
-        const int rowHeight = std::min(tile.height(), size.height() - rowTop);
-        for (int top = 0; top < rowHeight; top += kBandRows) {
-            const int rows = std::min(kBandRows, rowHeight - top);
-            for (int column = 0; column < grid.columns; ++column) {
-                const int left = column * tile.width();
-                yCbCrRowsToRgb(row[size_t(column)].planes, *matrix,
-                               std::min(tile.width(), size.width() - left), top, rows,
-                               band.data() + left, size.width());
-            }
-            for (int line = 0; line < rows; ++line)
-                sink->addRow(band.data() + size_t(line) * size_t(size.width()));
-        }
-    }
-    if (!sink)
-        return failed(loadresult::InvalidFormat);
-    return sink->finish(colours);
-}
-
 DecodedPicture decodeHeif(const QByteArray& bytes, QSize bound) {
     static const bool initialised = [] {
         return heif_init(nullptr).code == heif_error_Ok;
@@ -487,6 +353,9 @@ DecodedPicture decodeHeif(const QByteArray& bytes, QSize bound) {
                                                                               &heif_context_free);
     if (!context)
         return failed(loadresult::OutOfMemory);
+    // The library refuses any picture, a grid's or an overlay's composed one too, that is this
+    // wide or high: the sizes in a grid's own description are checked by nothing else.
+    heif_context_set_maximum_image_size_limit(context.get(), kMaxHeifSide);
     heif_error error = heif_context_read_from_memory_without_copy(
         context.get(), bytes.constData(), static_cast<size_t>(bytes.size()), nullptr);
     if (error.code != heif_error_Ok)
@@ -500,9 +369,7 @@ DecodedPicture decodeHeif(const QByteArray& bytes, QSize bound) {
     // The size after the file's own turning and cropping: what the decode makes.
     const QSize fullSize(heif_image_handle_get_width(handle.get()),
                          heif_image_handle_get_height(handle.get()));
-    const HeifItems items = readHeifItems(bytes);
-    if (!declaredSizeFits(fullSize.width(), fullSize.height()) ||
-        !heifCompositesWithin(bytes, items, declaredSizeFits))
+    if (!declaredSizeFits(fullSize.width(), fullSize.height()))
         return failed(loadresult::OutOfMemory);
     // Shown small (a thumbnail or a preview), the file's own thumbnail does when it is large
     // enough and has the picture's shape, so turned the same way.
@@ -521,14 +388,7 @@ DecodedPicture decodeHeif(const QByteArray& bytes, QSize bound) {
     const QColorSpace colours =
         heifColours(source).isValid() ? heifColours(source) : heifColours(handle.get());
     const bool premultiplied = heif_image_handle_is_premultiplied_alpha(source) != 0;
-    // A plain picture or grid (no thumbnail, no alpha) is decoded straight from its HEVC
-    // streams; the rest through libheif.
-    DecodedPicture picture = failed(kOtherForm);
-    HevcGrid grid;
-    if (!thumbnail && !alpha && findHevcGrid(bytes, items, declaredSizeFits, grid))
-        picture = decodeHevc(bytes, grid, handle.get(), bound, colours);
-    if (picture.loadResult == kOtherForm)
-        picture = decodeHeifPlanes(source, options.get(), bound, premultiplied, colours);
+    DecodedPicture picture = decodeHeifPlanes(source, options.get(), bound, premultiplied, colours);
     if (picture.loadResult == kOtherForm)
         picture =
             decodeHeifInterleaved(source, options.get(), bound, alpha, premultiplied, colours);
@@ -791,33 +651,30 @@ DecodedPicture decodeJpegXl(const QByteArray& bytes, QSize bound) {
 
 } // namespace
 
-bool heifCompositesFit(const QByteArray& bytes) {
-    return heifCompositesWithin(bytes, readHeifItems(bytes), declaredSizeFits);
-}
-
 PhoneFormat phoneFormatOf(const QByteArray& head) {
-    if (head.startsWith(QByteArrayLiteral("\xff\x0a")) ||
-        head.startsWith(QByteArrayLiteral("\x00\x00\x00\x0c"
-                                          "JXL \x0d\x0a\x87\x0a")))
+    const auto* data = reinterpret_cast<const uint8_t*>(head.constData());
+    const JxlSignature jxl = JxlSignatureCheck(data, size_t(head.size()));
+    if (jxl == JXL_SIG_CODESTREAM || jxl == JXL_SIG_CONTAINER)
         return PhoneFormat::JpegXl;
-    if (head.size() < 16 || head.mid(4, 4) != "ftyp")
+    // The brands of the file's `ftyp` box, as libheif reads them: the major brand decides; a
+    // general image brand says HEIF unless AV1 is named.
+    if (head.size() < 12 || head.mid(4, 4) != "ftyp")
         return PhoneFormat::None;
-    const qsizetype boxEnd =
-        std::min<qsizetype>(head.size(), qFromBigEndian<quint32>(head.constData()));
-    QList<QByteArray> brands{head.mid(8, 4)}; // the major brand, then the compatible ones
-    for (qsizetype at = 16; at + 4 <= boxEnd; at += 4)
-        brands.append(head.mid(at, 4));
-    const auto any = [&](std::initializer_list<const char*> names) {
-        for (const char* name : names)
-            if (brands.contains(QByteArray(name)))
-                return true;
-        return false;
+    const int size = int(std::min<qsizetype>(head.size(), INT_MAX));
+    const heif_brand2 major = heif_read_main_brand(data, size);
+    const auto isMajor = [&](std::initializer_list<const char*> brands) {
+        return std::any_of(brands.begin(), brands.end(),
+                           [&](const char* brand) { return major == heif_fourcc_to_brand(brand); });
     };
-    // The major brand decides; a general image brand says HEIF unless AV1 is named.
-    if (any({"avif", "avis"}) &&
-        !QList<QByteArray>{"heic", "heix", "heim", "heis", "hevc", "hevx"}.contains(brands.first()))
+    const auto named = [&](std::initializer_list<const char*> brands) {
+        return isMajor(brands) || std::any_of(brands.begin(), brands.end(), [&](const char* brand) {
+                   return heif_has_compatible_brand(data, size, brand) == 1;
+               });
+    };
+    const std::initializer_list<const char*> hevc{"heic", "heix", "heim", "heis", "hevc", "hevx"};
+    if (named({"avif", "avis"}) && !isMajor(hevc))
         return PhoneFormat::Avif;
-    if (any({"heic", "heix", "heim", "heis", "hevc", "hevx", "mif1", "msf1"}))
+    if (named(hevc) || named({"mif1", "msf1"}))
         return PhoneFormat::Heif;
     return PhoneFormat::None;
 }

@@ -14,12 +14,6 @@ enum class PhoneFormat { None, Heif, Avif, JpegXl };
 /// None for anything else.
 PhoneFormat phoneFormatOf(const QByteArray& head);
 
-/// Whether every picture that the HEIF file `bytes` composes from others (a grid of tiles, an
-/// overlay) declares an output size within the decoding budget. libheif sizes such a picture by
-/// the descriptor in the item's data alone, whatever the item's declared size says, so a small
-/// file could otherwise make it take gigabytes. Whatever this cannot read is left to libheif.
-bool heifCompositesFit(const QByteArray& bytes);
-
 /// Decodes the whole file `bytes` of `format`: the primary picture, upright (the format's own
 /// turning and mirroring applied once; EXIF inside the file is not applied again), 8-bit sRGB,
 /// scaled smoothly to fit `bound` when larger. Pictures that declare more than the decoding

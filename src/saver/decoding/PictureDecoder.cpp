@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <limits>
 #include <new>
 #include <optional>
 
@@ -67,18 +66,15 @@ int bytesPerPixel(QImage::Format format) {
     return std::max(4, depth / 8);
 }
 
-/// Whether the declared size can be decoded within the budget. The JPEG reader decodes reduced
-/// inside the decompressor, unless the file needs its whole picture's coefficients; the others
-/// first decode at full size.
-/// `jpegWhole`: for a JPEG, what its decoder must hold for the whole picture
-/// (jpegWholePictureBytes).
-bool safeToDecode(const QImageReader& reader, qint64 jpegWhole, QSize declared) {
+/// Whether the declared size can be decoded within the budget. libjpeg decodes reduced inside
+/// the decompressor and keeps to the budget itself; the others first decode at full size.
+bool safeToDecode(const QImageReader& reader, QSize declared) {
     if (!declared.isValid())
         return true;
     if (static_cast<qint64>(declared.width()) * declared.height() > kMaxDeclaredPixels)
         return false;
     if (reader.format() == "jpeg")
-        return jpegWhole <= kDecodeBudgetBytes;
+        return true;
     return fitsMemory(declared, bytesPerPixel(reader.imageFormat()), kDecodeBudgetBytes);
 }
 
@@ -106,10 +102,11 @@ using ShrinkingReader = std::optional<QImage> (*)(QIODevice& device, QSize targe
 
 /// Whether a JPEG is read quicker whole, at libjpeg's reduction, by the general reader: a
 /// single-scan file whose reduced picture is small (screens up to about 1920 x 1080). Rows pay
-/// off for larger ones, and progressive files go to our own decoder.
-bool jpegReadWhole(qint64 jpegWhole, QSize stored, QSize wanted) {
+/// off for larger ones, and files in several scans go to the row reader, which holds libjpeg
+/// to the budget.
+bool jpegReadWhole(const JpegLayout& jpeg, QSize stored, QSize wanted) {
     constexpr qint64 kWholeBelowBytes = 16LL * 1024 * 1024;
-    if (jpegWhole > 0 || !stored.isValid())
+    if (jpeg.multipleScans || !stored.isValid())
         return false;
     const QSize reduced = jpegReducedSize(stored, jpegEighths(stored, wanted));
     return qint64(reduced.width()) * reduced.height() * 4 < kWholeBelowBytes;
@@ -138,27 +135,29 @@ DecodedPicture read(QIODevice& device, const QString& path, QSize bound, bool sh
         return failed(codeForReaderError(reader.error(), path));
     const QSize stored = reader.size();
     const QImageIOHandler::Transformations orientation = reader.transformation();
-    qint64 jpegWhole = 0;
-    if (reader.format() == "jpeg") {
+    const bool jpeg = reader.format() == "jpeg";
+    JpegLayout jpegHeader;
+    if (jpeg) {
         // Read from the start and put back where the reader left it, which goes on from there.
         const qint64 at = device.pos();
-        jpegWhole =
-            device.seek(0) ? jpegWholePictureBytes(device) : std::numeric_limits<qint64>::max();
+        if (!device.seek(0))
+            return failed(loadresult::ReadError);
+        jpegHeader = jpegLayout(device).value_or(JpegLayout{});
         if (!device.seek(at))
             return failed(loadresult::ReadError);
     }
-    if (!safeToDecode(reader, jpegWhole, stored))
+    if (!safeToDecode(reader, stored))
         return failed(loadresult::OutOfMemory);
     const QSize wanted = decodeSizeFor(stored, orientation, bound);
     const bool reduced = stored.isValid() && wanted != stored;
     DecodedPicture picture;
     picture.fullSize = stored.isValid() ? uprightSize(stored, orientation) : QSize();
     picture.reduced = reduced;
-    const ShrinkingReader shrink =
-        shrinking && !(reader.format() == "jpeg" && jpegReadWhole(jpegWhole, stored, wanted))
-            ? shrinkingReaderFor(reader.format())
-            : nullptr;
-    if (reduced && shrink) {
+    const ShrinkingReader shrink = shrinking && !(jpeg && jpegReadWhole(jpegHeader, stored, wanted))
+                                       ? shrinkingReaderFor(reader.format())
+                                       : nullptr;
+    // A JPEG in several scans goes to libjpeg's rows at any size, which keep it to the budget.
+    if ((reduced || (jpeg && jpegHeader.multipleScans)) && shrink) {
         if (std::optional<QImage> small = shrink(device, wanted)) {
             picture.image = turnedUpright(std::move(*small), orientation);
             return picture;
@@ -193,82 +192,6 @@ QSize decodeSizeFor(QSize stored, QImageIOHandler::Transformations orientation, 
         return stored;
     const QSize fitted = upright.scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     return uprightSize(fitted, orientation);
-}
-
-qint64 jpegWholePictureBytes(QIODevice& device) {
-    const auto byteAt = [](const QByteArray& bytes, int i) {
-        return static_cast<quint8>(bytes[i]);
-    };
-    if (device.read(2) != QByteArrayLiteral("\xff\xd8"))
-        return 0;
-    struct Component {
-        int h, v;
-    };
-    QList<Component> components;
-    QSize size;
-    bool progressive = false;
-    bool scanPerColour = false;
-    // The frame and the first scan come within a few segments, after at most some metadata.
-    for (int segment = 0; segment < 1000; ++segment) {
-        char c = 0;
-        if (!device.getChar(&c))
-            break;
-        if (static_cast<quint8>(c) != 0xff)
-            continue; // not at a marker: the decoder will say what is wrong
-        while (device.getChar(&c) && static_cast<quint8>(c) == 0xff) {
-        }
-        const auto marker = static_cast<quint8>(c);
-        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8))
-            continue; // markers without a length
-        const QByteArray lengthBytes = device.read(2);
-        if (lengthBytes.size() != 2)
-            break;
-        const int length = (byteAt(lengthBytes, 0) << 8 | byteAt(lengthBytes, 1)) - 2;
-        const bool frame =
-            marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
-        if (length < 0)
-            break;
-        if (!frame && marker != 0xda) {
-            if (device.skip(length) != length)
-                break;
-            continue;
-        }
-        const QByteArray body = device.read(length);
-        if (body.size() != length || body.isEmpty())
-            break;
-        if (marker == 0xda) {
-            scanPerColour = byteAt(body, 0) < components.size();
-            break;
-        }
-        const int count = length >= 6 ? byteAt(body, 5) : 0;
-        if (length < 6 + 3 * count)
-            break;
-        progressive = marker == 0xc2 || marker == 0xc6 || marker == 0xca || marker == 0xce;
-        size =
-            QSize(byteAt(body, 3) << 8 | byteAt(body, 4), byteAt(body, 1) << 8 | byteAt(body, 2));
-        components.clear();
-        for (int i = 0; i < count; ++i) {
-            const int sampling = byteAt(body, 7 + 3 * i);
-            components.append({std::max(1, sampling >> 4), std::max(1, sampling & 15)});
-        }
-    }
-    if (components.isEmpty() || !(progressive || scanPerColour))
-        return 0;
-    int hMost = 1, vMost = 1;
-    for (const Component& c : components) {
-        hMost = std::max(hMost, c.h);
-        vMost = std::max(vMost, c.v);
-    }
-    // Blocks of 8 x 8 coefficients of two bytes each, every colour at its own sampling,
-    // rounded up to whole units as the decoder lays them out.
-    const auto blocks = [](qint64 pixels, int factor, int most) {
-        const qint64 inBlocks = (pixels * factor + most * 8 - 1) / (most * 8);
-        return (inBlocks + factor - 1) / factor * factor;
-    };
-    qint64 bytes = 0;
-    for (const Component& c : components)
-        bytes += blocks(size.width(), c.h, hMost) * blocks(size.height(), c.v, vMost) * 128;
-    return bytes;
 }
 
 bool fitsMemory(QSize declared, int bytesPerPixel, qint64 limitBytes) {

@@ -35,12 +35,6 @@ bool fitsMemory(QSize declared, int bytesPerPixel, qint64 limitBytes);
 /// The most memory one decode may take, whatever the file declares.
 inline constexpr qint64 kDecodeBudgetBytes = 256LL * 1024 * 1024;
 
-/// The memory a JPEG decoder holds at once for the whole picture, whatever size it decodes to:
-/// the coefficients of every block when the file comes in more than one scan (progressive, or
-/// its colours in scans of their own); 0 for a single scan, and for bytes that are no JPEG.
-/// Reads the markers from `device`'s start up to the first scan.
-qint64 jpegWholePictureBytes(QIODevice& device);
-
 /// Reads the picture at `path`, first frame only, EXIF orientation applied, reduced while
 /// decoding so that it is no larger than needed to fill `bound` (no reduction when `bound` is
 /// empty). HEIC/HEIF, AVIF and JPEG XL, told by their content, are read by their own libraries

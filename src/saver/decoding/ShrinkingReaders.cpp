@@ -1,12 +1,13 @@
 #include "decoding/ShrinkingReaders.h"
 
 #include "decoding/AreaShrinker.h"
-#include "decoding/ProgressiveJpeg.h"
+#include "decoding/PictureDecoder.h"
 
 #include <QtEndian>
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <jerror.h>
 #include <jpeglib.h>
 #include <memory>
 #include <new>
@@ -108,12 +109,42 @@ int jpegEighths(QSize source, QSize target) {
 
 namespace {
 
+/// libjpeg reading `device` from where it stands, within the decoding budget: what a picture
+/// needs beyond it (the coefficients of a progressive one) is refused, not taken.
 struct JpegReader {
+    explicit JpegReader(QIODevice& device) {
+        info.err = jpeg_std_error(&errors.manager);
+        errors.manager.error_exit = &jpegFail;
+        errors.manager.emit_message = &jpegMessage;
+        jpeg_create_decompress(&info);
+        info.mem->max_memory_to_use = kDecodeBudgetBytes;
+        source.device = &device;
+        source.manager.init_source = &jpegNoop;
+        source.manager.fill_input_buffer = &jpegFill;
+        source.manager.skip_input_data = &jpegSkip;
+        source.manager.resync_to_restart = &jpeg_resync_to_restart;
+        source.manager.term_source = &jpegNoop;
+        info.src = &source.manager;
+    }
+    JpegReader(const JpegReader&) = delete;
+    JpegReader& operator=(const JpegReader&) = delete;
+    ~JpegReader() { jpeg_destroy_decompress(&info); }
+
     jpeg_decompress_struct info{};
     JpegErrors errors;
     JpegSource source;
-    ~JpegReader() { jpeg_destroy_decompress(&info); }
 };
+
+// libjpeg's failures come back here by longjmp: nothing with a destructor lives in this frame.
+bool readJpegHeader(JpegReader* reader, JpegLayout* layout) {
+    jpeg_decompress_struct* info = &reader->info;
+    if (setjmp(reader->errors.back))
+        return false;
+    jpeg_read_header(info, TRUE);
+    layout->size = QSize(static_cast<int>(info->image_width), static_cast<int>(info->image_height));
+    layout->multipleScans = jpeg_has_multiple_scans(info) != 0;
+    return true;
+}
 
 // libjpeg's failures come back here by longjmp: no C++ object with a destructor is made after
 // the setjmp, and the rows' memory is the caller's.
@@ -400,33 +431,31 @@ std::optional<QImage> tiffByBands(TIFF* tiff, QSize size, QSize target) {
 } // namespace
 
 std::optional<QImage> shrinkJpeg(QIODevice& device, QSize target) {
-    // A progressive file makes libjpeg hold every coefficient of the whole picture, whatever
-    // size it decodes to; our own decoder keeps only those a reduced picture needs.
-    if (std::optional<QImage> picture = shrinkProgressiveJpeg(device, target))
-        return picture;
+    if (!device.seek(0))
+        return std::nullopt;
+    auto reader = std::make_unique<JpegReader>(device);
+    std::optional<AreaShrinker> shrinker;
+    std::vector<QRgb> row;
+    const bool read = readJpegRows(reader.get(), target, &shrinker, &row);
+    // A file that needs more than the budget for its coefficients (a progressive one, or one
+    // with its colours in scans of their own) is refused by libjpeg itself.
+    const int refusal = reader->errors.manager.msg_code;
+    if (!read && (refusal == JERR_NO_BACKING_STORE || refusal == JERR_OUT_OF_MEMORY))
+        throw std::bad_alloc();
+    // Damaged data that libjpeg reads past is left to the general reader, which has always
+    // decided what such a file shows.
+    if (!read || reader->errors.manager.num_warnings > 0 || !shrinker || !shrinker->complete())
+        return std::nullopt;
+    return shrinker->result();
+}
+
+std::optional<JpegLayout> jpegLayout(QIODevice& device) {
     try {
-        if (!device.seek(0))
+        auto reader = std::make_unique<JpegReader>(device);
+        JpegLayout layout;
+        if (!readJpegHeader(reader.get(), &layout))
             return std::nullopt;
-        auto reader = std::make_unique<JpegReader>();
-        reader->info.err = jpeg_std_error(&reader->errors.manager);
-        reader->errors.manager.error_exit = &jpegFail;
-        reader->errors.manager.emit_message = &jpegMessage;
-        jpeg_create_decompress(&reader->info);
-        reader->source.device = &device;
-        reader->source.manager.init_source = &jpegNoop;
-        reader->source.manager.fill_input_buffer = &jpegFill;
-        reader->source.manager.skip_input_data = &jpegSkip;
-        reader->source.manager.resync_to_restart = &jpeg_resync_to_restart;
-        reader->source.manager.term_source = &jpegNoop;
-        reader->info.src = &reader->source.manager;
-        std::optional<AreaShrinker> shrinker;
-        std::vector<QRgb> row;
-        // Damaged data that libjpeg reads past is left to the general reader, which has always
-        // decided what such a file shows.
-        if (!readJpegRows(reader.get(), target, &shrinker, &row) ||
-            reader->errors.manager.num_warnings > 0 || !shrinker || !shrinker->complete())
-            return std::nullopt;
-        return shrinker->result();
+        return layout;
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }

@@ -15,11 +15,21 @@ namespace vantrel {
 /// They give nothing when the file is laid out in a way they do not read row by row, or when
 /// it turns out broken on the way: the caller then reads it as before.
 
-/// JPEG: a progressive one shown reduced through our own decoder (decoding/ProgressiveJpeg.h);
-/// any other, and those it declines, through libjpeg: grey, YCbCr or RGB, decoded at the
-/// smallest of libjpeg's reductions that covers `target` and shrunk from there a row at a time.
-/// Files that libjpeg finds damaged are left to the caller.
+/// JPEG through libjpeg, baseline and progressive: grey, YCbCr or RGB, decoded at the smallest
+/// of libjpeg's reductions that covers `target` and shrunk from there a row at a time. Throws
+/// std::bad_alloc when the file needs more memory than the decoding budget (libjpeg holds the
+/// coefficients of a whole progressive picture, whatever size it decodes to). Files that libjpeg
+/// finds damaged, and other colours (CMYK), are left to the caller.
 std::optional<QImage> shrinkJpeg(QIODevice& device, QSize target);
+
+/// What libjpeg reads of a JPEG's header.
+struct JpegLayout {
+    QSize size;
+    bool multipleScans = false; ///< progressive, or colours in scans of their own
+};
+
+/// The header of the JPEG read from `device` where it stands; nothing when it is no JPEG.
+std::optional<JpegLayout> jpegLayout(QIODevice& device);
 
 /// The size libjpeg gives a picture of `source` reduced to `eighths` eighths (rounded up).
 QSize jpegReducedSize(QSize source, int eighths);

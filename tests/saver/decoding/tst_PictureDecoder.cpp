@@ -2,6 +2,7 @@
 #include "TestPictures.h"
 #include "decoding/LoadResult.h"
 #include "decoding/PictureDecoder.h"
+#include "decoding/ShrinkingReaders.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -254,31 +255,32 @@ private Q_SLOTS:
         }
     }
 
-    // What a JPEG decoder must hold whatever size it decodes to.
-    void jpegWholePictureBytes_data() {
+    // Files in several scans are the ones libjpeg must hold whole, whatever size they show at.
+    void jpegLayoutTellsTheScans_data() {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<qint64>("expected");
+        QTest::addColumn<bool>("isJpeg");
+        QTest::addColumn<bool>("multipleScans");
         const QByteArray progressive = hugeJpeg(QSize(64, 64), true);
-        // 4:2:0: 64 blocks of brightness and 16 of each colour, 128 bytes a block.
-        QTest::newRow("progressive 64 x 64") << progressive << qint64(96 * 128);
+        QTest::newRow("progressive") << progressive << true << true;
         QTest::newRow("progressive 20000 x 20000")
-            << hugeJpeg(QSize(20000, 20000), true) << qint64(2500 * 2500 + 2 * 1250 * 1250) * 128;
-        QTest::newRow("baseline: one scan") << hugeJpeg(QSize(20000, 20000), false) << qint64(0);
+            << hugeJpeg(QSize(20000, 20000), true) << true << true;
+        QTest::newRow("baseline: one scan")
+            << hugeJpeg(QSize(20000, 20000), false) << true << false;
         const qsizetype sof = progressive.indexOf("\xff\xc2");
-        QTest::newRow("cut in its frame header") << progressive.left(sof + 6) << qint64(0);
-        QTest::newRow("no JPEG") << QByteArray("GIF89a....") << qint64(0);
-        QTest::newRow("nothing") << QByteArray() << qint64(0);
-        QByteArray colourScans = hugeJpeg(QSize(64, 64), false);
-        const qsizetype sos = colourScans.indexOf("\xff\xda");
-        colourScans[sos + 4] = 1; // the first scan holds one colour of three
-        QTest::newRow("a scan for each colour") << colourScans << qint64(96 * 128);
+        QTest::newRow("cut in its frame header") << progressive.left(sof + 6) << false << false;
+        QTest::newRow("no JPEG") << QByteArray("GIF89a....") << false << false;
+        QTest::newRow("nothing") << QByteArray() << false << false;
     }
-    void jpegWholePictureBytes() {
+    void jpegLayoutTellsTheScans() {
         QFETCH(QByteArray, bytes);
-        QFETCH(qint64, expected);
+        QFETCH(bool, isJpeg);
+        QFETCH(bool, multipleScans);
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
-        QCOMPARE(vantrel::jpegWholePictureBytes(buffer), expected);
+        const std::optional<JpegLayout> layout = jpegLayout(buffer);
+        QCOMPARE(layout.has_value(), isJpeg);
+        if (layout)
+            QCOMPARE(layout->multipleScans, multipleScans);
     }
 
     void emptyPathAndFolder() {

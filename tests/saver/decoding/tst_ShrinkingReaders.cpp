@@ -378,10 +378,7 @@ private Q_SLOTS:
         writer.setQuality(100);
         writer.setProgressiveScanWrite(progressive);
         QVERIFY(writer.write(content(size, false).convertToFormat(format)));
-        // Our progressive decoder keeps colour at the reduced scale where libjpeg keeps it
-        // twice as fine: the sharp colour edges of the chequer differ, nothing else does.
-        compareWithWholeDecode(file, bound, size, size, true,
-                               progressive ? Difference{96, 3.0} : Difference{8, 1.0});
+        compareWithWholeDecode(file, bound, size, size, true);
     }
 
     void tiff_data() {
