@@ -1,7 +1,7 @@
 #include "decoding/PictureDecoder.h"
 
+#include "decoding/Codec.h"
 #include "decoding/LoadResult.h"
-#include "decoding/PhoneFormats.h"
 #include "decoding/ShrinkingReaders.h"
 #include "platform/FileNames.h"
 
@@ -178,7 +178,25 @@ DecodedPicture read(QIODevice& device, const QString& path, QSize bound, bool sh
     return picture;
 }
 
+bool anyFile(const QByteArray&) {
+    return true;
+}
+
+DecodedPicture readWithQt(QIODevice& file, const QString& path, QSize bound) {
+    return read(file, path, bound, true);
+}
+
 } // namespace
+
+const Codec kQtReadersCodec{"qt", &anyFile, &readWithQt};
+
+const Codec& codecFor(const QByteArray& head) {
+    for (const Codec* codec : {&kJpegXlCodec, &kAvifCodec, &kHeifCodec}) {
+        if (codec->recognises(head))
+            return *codec;
+    }
+    return kQtReadersCodec;
+}
 
 QSize uprightSize(QSize stored, QImageIOHandler::Transformations orientation) {
     return orientation.testFlag(QImageIOHandler::TransformationRotate90) ? stored.transposed()
@@ -214,16 +232,7 @@ DecodedPicture decodePicture(const QString& path, QSize bound) {
         const std::unique_ptr<QFile> file = platform::openForReading(path);
         if (!file)
             return failed(loadresult::ReadError);
-        // The phones' formats go to their own libraries, which read the whole file at once.
-        if (const PhoneFormat format = phoneFormatOf(file->peek(64)); format != PhoneFormat::None) {
-            if (file->size() > kDecodeBudgetBytes)
-                return failed(loadresult::OutOfMemory);
-            const QByteArray bytes = file->readAll();
-            if (file->error() != QFileDevice::NoError)
-                return failed(loadresult::ReadError);
-            return decodePhonePicture(format, bytes, bound);
-        }
-        return read(*file, path, bound, true);
+        return codecFor(file->peek(64)).decode(*file, path, bound);
     } catch (const std::bad_alloc&) {
         return failed(loadresult::OutOfMemory);
     }

@@ -38,7 +38,7 @@ inline constexpr qint64 kDecodeBudgetBytes = 256LL * 1024 * 1024;
 /// Reads the picture at `path`, first frame only, EXIF orientation applied, reduced while
 /// decoding so that it is no larger than needed to fill `bound` (no reduction when `bound` is
 /// empty). HEIC/HEIF, AVIF and JPEG XL, told by their content, are read by their own libraries
-/// (decoding/PhoneFormats.h) within the same budget. Never throws; a failure is told by
+/// (decoding/Codec.h) within the same budget. Never throws; a failure is told by
 /// `loadResult`.
 DecodedPicture decodePicture(const QString& path, QSize bound);
 

@@ -4,8 +4,8 @@
 #include "HugePictures.h"
 #include "TestPictures.h"
 #include "decoding/AreaShrinker.h"
+#include "decoding/Codec.h"
 #include "decoding/LoadResult.h"
-#include "decoding/PhoneFormats.h"
 #include "decoding/PictureDecoder.h"
 
 #include <QColorSpace>
@@ -559,30 +559,29 @@ private Q_SLOTS:
 
     void formatIsToldByContent_data() {
         QTest::addColumn<QByteArray>("head");
-        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("codec");
         const auto ftyp = [](const char* major, const QByteArray& compatible) {
             QByteArray box(4, '\0');
             qToBigEndian<quint32>(quint32(16 + compatible.size()), box.data());
             return box + "ftyp" + major + QByteArray(4, '\0') + compatible;
         };
-        QTest::newRow("heic") << ftyp("heic", "mif1heic") << int(PhoneFormat::Heif);
-        QTest::newRow("mif1 with heic") << ftyp("mif1", "mif1heic") << int(PhoneFormat::Heif);
-        QTest::newRow("msf1 burst") << ftyp("msf1", "msf1hevc") << int(PhoneFormat::Heif);
-        QTest::newRow("avif") << ftyp("avif", "avifmif1miaf") << int(PhoneFormat::Avif);
-        QTest::newRow("mif1 with avif") << ftyp("mif1", "mif1avif") << int(PhoneFormat::Avif);
-        QTest::newRow("avis") << ftyp("avis", "avismsf1") << int(PhoneFormat::Avif);
-        QTest::newRow("mp4 video") << ftyp("isom", "isomavc1") << int(PhoneFormat::None);
-        QTest::newRow("jxl codestream")
-            << QByteArray("\xff\x0a\xfa\x12", 4) << int(PhoneFormat::JpegXl);
+        QTest::newRow("heic") << ftyp("heic", "mif1heic") << "heif";
+        QTest::newRow("mif1 with heic") << ftyp("mif1", "mif1heic") << "heif";
+        QTest::newRow("msf1 burst") << ftyp("msf1", "msf1hevc") << "heif";
+        QTest::newRow("avif") << ftyp("avif", "avifmif1miaf") << "avif";
+        QTest::newRow("mif1 with avif") << ftyp("mif1", "mif1avif") << "avif";
+        QTest::newRow("avis") << ftyp("avis", "avismsf1") << "avif";
+        QTest::newRow("mp4 video") << ftyp("isom", "isomavc1") << "qt";
+        QTest::newRow("jxl codestream") << QByteArray("\xff\x0a\xfa\x12", 4) << "jxl";
         QTest::newRow("jxl container")
-            << QByteArray("\x00\x00\x00\x0cJXL \x0d\x0a\x87\x0a", 12) << int(PhoneFormat::JpegXl);
-        QTest::newRow("jpeg") << QByteArray("\xff\xd8\xff\xe0", 4) << int(PhoneFormat::None);
-        QTest::newRow("short") << QByteArray("\x00\x00", 2) << int(PhoneFormat::None);
+            << QByteArray("\x00\x00\x00\x0cJXL \x0d\x0a\x87\x0a", 12) << "jxl";
+        QTest::newRow("jpeg") << QByteArray("\xff\xd8\xff\xe0", 4) << "qt";
+        QTest::newRow("short") << QByteArray("\x00\x00", 2) << "qt";
     }
     void formatIsToldByContent() {
         QFETCH(QByteArray, head);
-        QFETCH(int, format);
-        QCOMPARE(int(phoneFormatOf(head)), format);
+        QFETCH(QString, codec);
+        QCOMPARE(QString::fromLatin1(codecFor(head).name), codec);
     }
 
     void nameDoesNotDecide() {
