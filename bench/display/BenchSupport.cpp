@@ -149,8 +149,11 @@ void resetPeakRss() {
 
 double helpersPeakRssMb() {
     double sum = 0;
-    for (const qint64 helper : DecodeService::instance().idleHelpers())
-        sum += statusFieldMb("VmHWM:", QString::number(helper));
+    for (const qint64 helper : DecodeService::instance().idleHelpers()) {
+        const double peak = statusFieldMb("VmHWM:", QString::number(helper));
+        std::printf("# decoding helper %lld: peak %.1f MB\n", helper, peak);
+        sum += peak;
+    }
     return sum;
 }
 
