@@ -111,10 +111,7 @@ bool isAvif(const QByteArray& head) {
 }
 
 DecodedPicture decodeAvifFile(QIODevice& file, const QString&, QSize bound) {
-    QByteArray bytes;
-    if (const qint16 code = readWholeFile(file, bytes); code != loadresult::Ok)
-        return failedPicture(code);
-    return decodeAvif(bytes, bound);
+    return decodeWholeFile(file, bound, &decodeAvif);
 }
 
 } // namespace

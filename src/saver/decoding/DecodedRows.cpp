@@ -60,11 +60,14 @@ bool declaredSizeFits(qint64 width, qint64 height) {
            fitsMemory(QSize(int(width), int(height)), 4, kDecodeBudgetBytes);
 }
 
-qint16 readWholeFile(QIODevice& file, QByteArray& bytes) {
+DecodedPicture decodeWholeFile(QIODevice& file, QSize bound,
+                               DecodedPicture (*decode)(const QByteArray& bytes, QSize bound)) {
     if (file.size() > kDecodeBudgetBytes)
-        return loadresult::OutOfMemory;
-    bytes = file.readAll();
-    return bytes.size() == file.size() ? loadresult::Ok : loadresult::ReadError;
+        return failedPicture(loadresult::OutOfMemory);
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() != file.size())
+        return failedPicture(loadresult::ReadError);
+    return decode(bytes, bound);
 }
 
 QColorSpace fromIcc(const QByteArray& icc) {

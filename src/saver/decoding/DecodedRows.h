@@ -20,9 +20,10 @@ DecodedPicture failedPicture(qint16 code);
 /// RGBA output must fit the budget, whatever the library needs besides.
 bool declaredSizeFits(qint64 width, qint64 height);
 
-/// The whole file, read from its start into `bytes`: 0, or the load result that says why not
-/// (a file larger than the budget is refused before it is read).
-qint16 readWholeFile(QIODevice& file, QByteArray& bytes);
+/// The picture that `decode` makes of the whole file, read from its start into memory; a file
+/// larger than the budget is refused before it is read.
+DecodedPicture decodeWholeFile(QIODevice& file, QSize bound,
+                               DecodedPicture (*decode)(const QByteArray& bytes, QSize bound));
 
 /// The colour space of an ICC profile; none (taken as sRGB) when Qt cannot use it.
 QColorSpace fromIcc(const QByteArray& icc);

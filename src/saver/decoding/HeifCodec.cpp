@@ -281,10 +281,7 @@ bool isHeif(const QByteArray& head) {
 }
 
 DecodedPicture decodeHeifFile(QIODevice& file, const QString&, QSize bound) {
-    QByteArray bytes;
-    if (const qint16 code = readWholeFile(file, bytes); code != loadresult::Ok)
-        return failedPicture(code);
-    return decodeHeif(bytes, bound);
+    return decodeWholeFile(file, bound, &decodeHeif);
 }
 
 } // namespace

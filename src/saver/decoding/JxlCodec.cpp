@@ -179,10 +179,7 @@ bool isJpegXl(const QByteArray& head) {
 }
 
 DecodedPicture decodeJpegXlFile(QIODevice& file, const QString&, QSize bound) {
-    QByteArray bytes;
-    if (const qint16 code = readWholeFile(file, bytes); code != loadresult::Ok)
-        return failedPicture(code);
-    return decodeJpegXl(bytes, bound);
+    return decodeWholeFile(file, bound, &decodeJpegXl);
 }
 
 } // namespace

@@ -24,19 +24,6 @@ namespace {
 const QColor kMark(220, 30, 30);
 const QColor kRest(30, 30, 220);
 
-/// Puts an EXIF block with one orientation tag right after the JPEG's start marker.
-QByteArray withOrientation(const QByteArray& jpeg, int orientation) {
-    QByteArray tiff = QByteArray::fromHex("4d4d002a00000008"
-                                          "0001"
-                                          "011200030000000100");
-    tiff += static_cast<char>(orientation);
-    tiff += QByteArray::fromHex("000000000000");
-    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
-    QByteArray length(2, '\0');
-    qToBigEndian<quint16>(static_cast<quint16>(payload.size() + 2), length.data());
-    return jpeg.left(2) + QByteArray::fromHex("ffe1") + length + payload + jpeg.mid(2);
-}
-
 /// Turns a HEIF file's `pixi` property (16 bytes) into an `irot` of the same length, so that
 /// the item it belongs to is turned `quarters` times anti-clockwise; nothing moves in the file.
 QByteArray withHeifTurn(QByteArray heif, int quarters) {
@@ -73,49 +60,6 @@ QByteArray withoutPrimary(QByteArray heif) {
     if (at >= 0)
         qToBigEndian<quint16>(quint16(999), heif.data() + at + 8);
     return heif;
-}
-
-/// A picture with smooth gradients, hard edges and fine texture at an odd size, so that both the
-/// colours and the way rows are averaged down show; when `alpha`, its middle third is half and
-/// its right third fully transparent.
-QImage textured(QSize size, bool alpha) {
-    QImage image(size, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            const int checker = ((x / 7 + y / 5) % 2) != 0 ? 200 : 40;
-            const int a = !alpha                     ? 255
-                          : x < size.width() / 3     ? 255
-                          : x < 2 * size.width() / 3 ? 128
-                                                     : 0;
-            row[x] = qRgba(x * 255 / size.width(), y * 255 / size.height(), checker, a);
-        }
-    }
-    return image;
-}
-
-/// How far apart two pictures of one size are: the mean and the largest difference of a
-/// channel (premultiplied).
-struct Difference {
-    double mean = 0;
-    int largest = 0;
-};
-Difference difference(const QImage& a, const QImage& b) {
-    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    Difference result;
-    qint64 sum = 0;
-    for (int row = 0; row < x.height(); ++row)
-        for (int col = 0; col < x.width(); ++col) {
-            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
-            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q),
-                                qAlpha(p) - qAlpha(q)}) {
-                sum += std::abs(d);
-                result.largest = std::max(result.largest, std::abs(d));
-            }
-        }
-    result.mean = double(sum) / (4.0 * x.width() * x.height());
-    return result;
 }
 
 /// Pixels at the four quarters' middles of an upright picture: top left, top right, bottom left.
@@ -443,7 +387,7 @@ private Q_SLOTS:
                  alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
         const QImage expected = shrinkByArea(whole, shown.image.size());
         QVERIFY(!expected.isNull());
-        const Difference apart = difference(shown.image, expected);
+        const ChannelDifference apart = channelDifference(shown.image, expected);
         QVERIFY2(
             apart.mean < 1.0 && apart.largest <= 8,
             qPrintable(QStringLiteral("mean %1, largest %2").arg(apart.mean).arg(apart.largest)));
@@ -453,7 +397,7 @@ private Q_SLOTS:
         const DecodedPicture own = decodePicture(file, QSize());
         QCOMPARE(own.loadResult, loadresult::Ok);
         QCOMPARE(own.image.size(), upright);
-        const Difference pixels = difference(own.image, whole);
+        const ChannelDifference pixels = channelDifference(own.image, whole);
         QVERIFY2(
             pixels.mean < 1.0 && pixels.largest <= 8,
             qPrintable(QStringLiteral("mean %1, largest %2").arg(pixels.mean).arg(pixels.largest)));

@@ -20,21 +20,6 @@ namespace {
 
 const QString kData = QStringLiteral(VANTREL_TEST_DATA);
 
-/// Puts an EXIF block with one orientation tag right after the JPEG's start marker.
-QByteArray withOrientation(const QByteArray& jpeg, int orientation) {
-    QByteArray tiff = QByteArray::fromHex("4d4d002a00000008" // big-endian TIFF, first IFD at 8
-                                          "0001"             // one entry
-                                          "011200030000000100");
-    tiff += static_cast<char>(orientation);
-    tiff += QByteArray::fromHex("0000"
-                                "00000000"); // value padding, no next IFD
-    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
-    QByteArray segment = QByteArray::fromHex("ffe1");
-    QByteArray length(2, '\0');
-    qToBigEndian<quint16>(static_cast<quint16>(payload.size() + 2), length.data());
-    return jpeg.left(2) + segment + length + payload + jpeg.mid(2);
-}
-
 QImage sampleImage() {
     return markedQuarter(QSize(64, 48), QColor(220, 30, 30), QColor(30, 30, 220));
 }

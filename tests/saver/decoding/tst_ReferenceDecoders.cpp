@@ -18,23 +18,6 @@ using namespace vantrel::testing;
 
 namespace {
 
-/// A smooth picture with hard edges and fine texture; with `alpha`, its middle third is half
-/// and its right third fully transparent.
-QImage textured(QSize size, bool alpha = false) {
-    QImage image(size, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x) {
-            const int checker = ((x / 7 + y / 5) % 2) != 0 ? 200 : 40;
-            const int a = !alpha                     ? 255
-                          : x < size.width() / 3     ? 255
-                          : x < 2 * size.width() / 3 ? 128
-                                                     : 0;
-            image.setPixel(x, y,
-                           qRgba(x * 255 / size.width(), y * 255 / size.height(), checker, a));
-        }
-    return image;
-}
-
 /// Red rising from left to right, green from top to bottom, over a steady blue.
 QImage gradient(QSize size) {
     QImage image(size, QImage::Format_RGB32);
@@ -49,17 +32,6 @@ QImage gradient(QSize size) {
 QImage plain(QSize size, QColor colour, bool palette = false) {
     QImage image = solid(size, colour);
     return palette ? image.convertToFormat(QImage::Format_Indexed8) : image;
-}
-
-/// The JPEG with an EXIF block holding one orientation tag right after its start marker.
-QByteArray withOrientation(const QByteArray& jpeg, int orientation) {
-    QByteArray tiff = QByteArray::fromHex("4d4d002a000000080001011200030000000100");
-    tiff += static_cast<char>(orientation);
-    tiff += QByteArray::fromHex("000000000000");
-    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
-    QByteArray length(2, '\0');
-    qToBigEndian<quint16>(static_cast<quint16>(payload.size() + 2), length.data());
-    return jpeg.left(2) + QByteArray::fromHex("ffe1") + length + payload + jpeg.mid(2);
 }
 
 /// What EXIF orientation `tag` asks of the stored picture, as Qt's readers name it.
@@ -80,30 +52,6 @@ QImage transformed(QImage image, QImageIOHandler::Transformations transformation
     if (transformation.testFlag(QImageIOHandler::TransformationRotate90))
         image = image.transformed(QTransform().rotate(90));
     return image;
-}
-
-/// How far apart two pictures of one size are: the mean and the largest difference of a
-/// channel, premultiplied.
-struct Difference {
-    double mean = 0;
-    int largest = 0;
-};
-Difference difference(const QImage& a, const QImage& b) {
-    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    Difference result;
-    qint64 sum = 0;
-    for (int row = 0; row < x.height(); ++row)
-        for (int col = 0; col < x.width(); ++col) {
-            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
-            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q),
-                                qAlpha(p) - qAlpha(q)}) {
-                sum += std::abs(d);
-                result.largest = std::max(result.largest, std::abs(d));
-            }
-        }
-    result.mean = double(sum) / (4.0 * x.width() * x.height());
-    return result;
 }
 
 } // namespace
@@ -195,12 +143,23 @@ class ReferenceDecodersTest : public QObject {
         return read ? QImage(out).convertToFormat(QImage::Format_ARGB32_Premultiplied) : QImage();
     }
 
+    /// Our reading of `file` at its own size beside `expected`. The tolerance covers rounding
+    /// alone: a reference writes 16 bits where the file has more than 8, and libjpeg's readers
+    /// may round the last bit differently.
+    static void compareAtFullSize(const QString& file, const QImage& expected) {
+        const DecodedPicture ours = decodePicture(file, QSize());
+        QCOMPARE(ours.loadResult, loadresult::Ok);
+        QCOMPARE(ours.image.size(), expected.size());
+        const ChannelDifference seen = channelDifference(ours.image, expected);
+        QVERIFY2(
+            seen.mean <= 0.5 && seen.largest <= 3,
+            qPrintable(QStringLiteral("mean %1, largest %2").arg(seen.mean).arg(seen.largest)));
+    }
+
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
 
-    // Each picture at its own size beside the reference's reading of the same file. The
-    // tolerance covers rounding alone: a reference writes 16 bits where the file has more than
-    // 8, and libjpeg's readers may round the last bit differently.
+    // Each picture at its own size beside the reference's reading of the same file.
     void sameAsTheReference_data() {
         QTest::addColumn<QString>("format");
         QTest::addColumn<QImage>("picture");
@@ -260,13 +219,7 @@ private Q_SLOTS:
         QVERIFY(!file.isEmpty());
         const QImage expected = reference(format, file);
         QVERIFY(!expected.isNull());
-        const DecodedPicture ours = decodePicture(file, QSize());
-        QCOMPARE(ours.loadResult, loadresult::Ok);
-        QCOMPARE(ours.image.size(), expected.size());
-        const Difference seen = difference(ours.image, expected);
-        QVERIFY2(
-            seen.mean <= 0.5 && seen.largest <= 3,
-            qPrintable(QStringLiteral("mean %1, largest %2").arg(seen.mean).arg(seen.largest)));
+        compareAtFullSize(file, expected);
     }
 
     // A JPEG in every EXIF orientation: the reference reads the stored pixels, which we show
@@ -288,13 +241,7 @@ private Q_SLOTS:
         QVERIFY(writeBytes(turned, withOrientation(readAll(stored), tag)));
         const QImage expected =
             transformed(reference(QStringLiteral("jpg"), stored), exifTransformation(tag));
-        const DecodedPicture ours = decodePicture(turned, QSize());
-        QCOMPARE(ours.loadResult, loadresult::Ok);
-        QCOMPARE(ours.image.size(), expected.size());
-        const Difference seen = difference(ours.image, expected);
-        QVERIFY2(
-            seen.mean <= 0.5 && seen.largest <= 3,
-            qPrintable(QStringLiteral("mean %1, largest %2").arg(seen.mean).arg(seen.largest)));
+        compareAtFullSize(turned, expected);
     }
 
     // Shown smaller, each format's reduced decode against the reference's whole one averaged
@@ -320,7 +267,7 @@ private Q_SLOTS:
         const QImage expected =
             reference(format, file)
                 .scaled(ours.image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        const Difference seen = difference(ours.image, expected);
+        const ChannelDifference seen = channelDifference(ours.image, expected);
         QVERIFY2(
             seen.mean <= 2.0 && seen.largest <= 16,
             qPrintable(QStringLiteral("mean %1, largest %2").arg(seen.mean).arg(seen.largest)));
