@@ -8,7 +8,10 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QString>
+#include <QStringList>
 #include <QtEndian>
 #include <algorithm>
 #include <cstdlib>
@@ -105,6 +108,23 @@ inline ChannelDifference channelDifference(const QImage& a, const QImage& b) {
         }
     result.mean = double(sum) / (4.0 * x.width() * x.height());
     return result;
+}
+
+/// Runs one of the formats' tools (an encoder, a reference decoder); warns with its words, or
+/// that it is missing, when it fails.
+inline bool runTool(const QString& program, const QStringList& arguments) {
+    if (QStandardPaths::findExecutable(program).isEmpty()) {
+        qWarning("%s is missing: scripts/setup.sh installs it", qPrintable(program));
+        return false;
+    }
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(120'000) || process.exitCode() != 0) {
+        qWarning("%s failed: %s", qPrintable(program), process.readAll().constData());
+        return false;
+    }
+    return true;
 }
 
 } // namespace vantrel::testing

@@ -81,39 +81,23 @@ class PhoneFormatsTest : public QObject {
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
-    /// Runs one of the formats' encoders; fails the test with its words when it fails.
-    static bool encode(const QString& program, const QStringList& arguments) {
-        if (QStandardPaths::findExecutable(program).isEmpty()) {
-            qWarning("%s is missing: scripts/setup.sh installs it", qPrintable(program));
-            return false;
-        }
-        QProcess process;
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(program, arguments);
-        if (!process.waitForFinished(120'000) || process.exitCode() != 0) {
-            qWarning("%s failed: %s", qPrintable(program), process.readAll().constData());
-            return false;
-        }
-        return true;
-    }
-
     /// Encodes `source` (a PNG or JPEG) to `format`; `extra` goes to the encoder.
     bool encodeTo(const QString& format, const QString& source, const QString& target,
                   const QStringList& extra = {}) {
         // x265's own thread pool waits for its threads by spinning, which on a busy machine
         // makes one small picture take seconds: one thread does it as quickly here.
         if (format == QLatin1String("heic"))
-            return encode(QStringLiteral("heif-enc"),
-                          QStringList{QStringLiteral("-q"), QStringLiteral("90"),
-                                      QStringLiteral("-p"), QStringLiteral("x265:pools=none")} +
-                              extra + QStringList{QStringLiteral("-o"), target, source});
+            return runTool(QStringLiteral("heif-enc"),
+                           QStringList{QStringLiteral("-q"), QStringLiteral("90"),
+                                       QStringLiteral("-p"), QStringLiteral("x265:pools=none")} +
+                               extra + QStringList{QStringLiteral("-o"), target, source});
         if (format == QLatin1String("avif"))
-            return encode(QStringLiteral("avifenc"),
-                          QStringList{QStringLiteral("-s"), QStringLiteral("8"),
-                                      QStringLiteral("--min"), QStringLiteral("0"),
-                                      QStringLiteral("--max"), QStringLiteral("10")} +
-                              extra + QStringList{source, target});
-        return encode(QStringLiteral("cjxl"), QStringList{source, target} + extra);
+            return runTool(QStringLiteral("avifenc"),
+                           QStringList{QStringLiteral("-s"), QStringLiteral("8"),
+                                       QStringLiteral("--min"), QStringLiteral("0"),
+                                       QStringLiteral("--max"), QStringLiteral("10")} +
+                               extra + QStringList{source, target});
+        return runTool(QStringLiteral("cjxl"), QStringList{source, target} + extra);
     }
 
     /// A picture of `format` from `image`, through a PNG the test writes.
@@ -370,11 +354,11 @@ private Q_SLOTS:
         // itself to the size shown.
         const QString png = path(name + QStringLiteral("-whole.png"));
         QVERIFY(format == QLatin1String("heic")
-                    ? encode(QStringLiteral("heif-convert"), {file, png})
+                    ? runTool(QStringLiteral("heif-convert"), {file, png})
                 : format == QLatin1String("avif")
-                    ? encode(QStringLiteral("avifdec"),
-                             {QStringLiteral("-d"), QStringLiteral("8"), file, png})
-                    : encode(QStringLiteral("djxl"), {file, png}));
+                    ? runTool(QStringLiteral("avifdec"),
+                              {QStringLiteral("-d"), QStringLiteral("8"), file, png})
+                    : runTool(QStringLiteral("djxl"), {file, png}));
         const QImage whole(png);
         QCOMPARE(whole.size(), upright);
 

@@ -64,22 +64,6 @@ class ReferenceDecodersTest : public QObject {
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
-    /// Runs a program; fails the test with its words when it fails.
-    static bool run(const QString& program, const QStringList& arguments) {
-        if (QStandardPaths::findExecutable(program).isEmpty()) {
-            qWarning("%s is missing: scripts/setup.sh installs it", qPrintable(program));
-            return false;
-        }
-        QProcess process;
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(program, arguments);
-        if (!process.waitForFinished(120'000) || process.exitCode() != 0) {
-            qWarning("%s failed: %s", qPrintable(program), process.readAll().constData());
-            return false;
-        }
-        return true;
-    }
-
     /// `image` written by the encoder of `format` with `extra` options; empty after a failure.
     QString encoded(const QString& format, const QImage& image, const QStringList& extra) {
         const QString stem = path(QStringLiteral("picture-%1").arg(++m_files));
@@ -88,9 +72,10 @@ class ReferenceDecodersTest : public QObject {
         if (format == QLatin1String("jpg")) {
             const QString source = stem + QStringLiteral(".ppm");
             return writeImage(image, source, "ppm") &&
-                           run(QStringLiteral("cjpeg"),
-                               QStringList{QStringLiteral("-quality"), QStringLiteral("92")} +
-                                   extra + QStringList{QStringLiteral("-outfile"), target, source})
+                           runTool(QStringLiteral("cjpeg"),
+                                   QStringList{QStringLiteral("-quality"), QStringLiteral("92")} +
+                                       extra +
+                                       QStringList{QStringLiteral("-outfile"), target, source})
                        ? target
                        : QString();
         }
@@ -100,22 +85,22 @@ class ReferenceDecodersTest : public QObject {
         bool made = false;
         if (format == QLatin1String("heic"))
             // x265's own thread pool spins while it waits: one thread is as quick for these.
-            made = run(QStringLiteral("heif-enc"),
-                       QStringList{QStringLiteral("-q"), QStringLiteral("90"), QStringLiteral("-p"),
-                                   QStringLiteral("x265:pools=none")} +
-                           extra + QStringList{QStringLiteral("-o"), target, source});
+            made = runTool(QStringLiteral("heif-enc"),
+                           QStringList{QStringLiteral("-q"), QStringLiteral("90"),
+                                       QStringLiteral("-p"), QStringLiteral("x265:pools=none")} +
+                               extra + QStringList{QStringLiteral("-o"), target, source});
         else if (format == QLatin1String("avif"))
-            made = run(QStringLiteral("avifenc"),
-                       QStringList{QStringLiteral("-s"), QStringLiteral("8"),
-                                   QStringLiteral("--min"), QStringLiteral("0"),
-                                   QStringLiteral("--max"), QStringLiteral("10")} +
-                           extra + QStringList{source, target});
+            made = runTool(QStringLiteral("avifenc"),
+                           QStringList{QStringLiteral("-s"), QStringLiteral("8"),
+                                       QStringLiteral("--min"), QStringLiteral("0"),
+                                       QStringLiteral("--max"), QStringLiteral("10")} +
+                               extra + QStringList{source, target});
         else if (format == QLatin1String("jxl"))
-            made = run(QStringLiteral("cjxl"), QStringList{source, target} + extra);
+            made = runTool(QStringLiteral("cjxl"), QStringList{source, target} + extra);
         else if (format == QLatin1String("webp"))
-            made =
-                run(QStringLiteral("cwebp"), QStringList{QStringLiteral("-quiet")} + extra +
-                                                 QStringList{source, QStringLiteral("-o"), target});
+            made = runTool(QStringLiteral("cwebp"),
+                           QStringList{QStringLiteral("-quiet")} + extra +
+                               QStringList{source, QStringLiteral("-o"), target});
         return made ? target : QString();
     }
 
@@ -126,20 +111,20 @@ class ReferenceDecodersTest : public QObject {
         if (format == QLatin1String("jpg")) {
             // Grey comes as PGM, colour as PPM: Qt's reader of the three tells them apart.
             const QString pnm = file + QStringLiteral(".reference.ppm");
-            if (!run(QStringLiteral("djpeg"), {QStringLiteral("-outfile"), pnm, file}))
+            if (!runTool(QStringLiteral("djpeg"), {QStringLiteral("-outfile"), pnm, file}))
                 return {};
             return QImage(pnm).convertToFormat(QImage::Format_ARGB32_Premultiplied);
         }
         if (format == QLatin1String("heic"))
-            read = run(QStringLiteral("heif-convert"), {file, out});
+            read = runTool(QStringLiteral("heif-convert"), {file, out});
         else if (format == QLatin1String("avif"))
-            read = run(QStringLiteral("avifdec"),
-                       {QStringLiteral("-d"), QStringLiteral("8"), file, out});
+            read = runTool(QStringLiteral("avifdec"),
+                           {QStringLiteral("-d"), QStringLiteral("8"), file, out});
         else if (format == QLatin1String("jxl"))
-            read = run(QStringLiteral("djxl"), {file, out});
+            read = runTool(QStringLiteral("djxl"), {file, out});
         else if (format == QLatin1String("webp"))
-            read = run(QStringLiteral("dwebp"),
-                       {QStringLiteral("-quiet"), file, QStringLiteral("-o"), out});
+            read = runTool(QStringLiteral("dwebp"),
+                           {QStringLiteral("-quiet"), file, QStringLiteral("-o"), out});
         return read ? QImage(out).convertToFormat(QImage::Format_ARGB32_Premultiplied) : QImage();
     }
 
