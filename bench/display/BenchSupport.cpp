@@ -2,6 +2,7 @@
 
 #include "decoding/DecodeService.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -163,6 +164,45 @@ void resetHelpersPeakRss() {
         if (clear.open(QIODevice::WriteOnly))
             clear.write("5");
     }
+}
+
+namespace {
+
+/// The resident memory of `process` (a process id, or "self") in kB.
+qint64 residentKb(const QString& process) {
+    return qint64(statusFieldMb("VmRSS:", process) * 1024.0);
+}
+
+/// This process's children, as every one of its threads names them.
+QStringList children() {
+    QStringList ids;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile list(tasks.filePath(task + QStringLiteral("/children")));
+        if (list.open(QIODevice::ReadOnly))
+            ids += QString::fromLatin1(list.readAll()).split(u' ', Qt::SkipEmptyParts);
+    }
+    return ids;
+}
+
+} // namespace
+
+TogetherPeak::TogetherPeak()
+    : m_sampler([this] {
+          while (!m_stop.load()) {
+              qint64 kb = residentKb(QStringLiteral("self"));
+              for (const QString& child : children())
+                  kb += residentKb(child.trimmed());
+              if (kb > m_peakKb.load())
+                  m_peakKb.store(kb);
+              std::this_thread::sleep_for(std::chrono::milliseconds(2));
+          }
+      }) {
+}
+
+TogetherPeak::~TogetherPeak() {
+    m_stop.store(true);
+    m_sampler.join();
 }
 
 void printFigure(const char* name, double value, const char* unit) {

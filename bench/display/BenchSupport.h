@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace vantrel::bench {
@@ -41,6 +43,24 @@ void resetPeakRss();
 /// upper bound of what they held at once), and a way to start counting theirs afresh.
 double helpersPeakRssMb();
 void resetHelpersPeakRss();
+
+/// The largest resident memory of this process and its children (the decoding helpers) added
+/// up, sampled every 2 ms on a thread of its own while it lives: what the saver and its helpers
+/// hold at once, which a sum of each one's own peak would overstate.
+class TogetherPeak {
+public:
+    TogetherPeak();
+    ~TogetherPeak();
+    TogetherPeak(const TogetherPeak&) = delete;
+    TogetherPeak& operator=(const TogetherPeak&) = delete;
+
+    double mb() const { return double(m_peakKb.load()) / 1024.0; }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_peakKb{0};
+    std::thread m_sampler;
+};
 
 /// Prints one figure as "name value unit".
 void printFigure(const char* name, double value, const char* unit);

@@ -89,6 +89,7 @@ int main(int argc, char* argv[]) {
     store.write(Setting::Mute, QStringLiteral("1"));
     const double startMb = currentRssMb();
     resetPeakRss();
+    const TogetherPeak together;
     {
         frmMainSS saver(frmMainSS::Environment{QStringLiteral("/s"), data, store, {}, [] {
                                                }});
@@ -112,8 +113,8 @@ int main(int argc, char* argv[]) {
                     : "show_mixed_transitions_peak_rss_mb",
                 withTransitionsMb, "MB");
     printFigure("mixed_frames_floor_mb", 3 * frameMb, "MB");
-    // The saver alone, and the saver with its decoding helpers (each helper's own peak added),
-    // once every helper is back waiting for work.
+    // The saver alone, and the saver with its decoding helpers: what they held at once, and
+    // each helper's own peak (added up, they would have held at most this much more).
     while (BackgroundDecoder::decodesRunning() > 0)
         runFor(20);
     const double saverMb = peakRssMb();
@@ -122,6 +123,6 @@ int main(int argc, char* argv[]) {
     printFigure(k4k ? "show_mixed_4k_helpers_peak_rss_mb" : "show_mixed_helpers_peak_rss_mb",
                 helpersMb, "MB");
     printFigure(k4k ? "show_mixed_4k_together_peak_rss_mb" : "show_mixed_together_peak_rss_mb",
-                saverMb + helpersMb, "MB");
+                together.mb(), "MB");
     return 0;
 }

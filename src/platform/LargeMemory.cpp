@@ -59,4 +59,13 @@ void returnFreedMemory() {
 #endif
 }
 
+void returnFreedMemoryBeyond(qint64 keptBytes) {
+#ifdef __GLIBC__
+    if (static_cast<qint64>(mallinfo2().fordblks) > keptBytes)
+        malloc_trim(0);
+#else
+    Q_UNUSED(keptBytes);
+#endif
+}
+
 } // namespace vantrel::platform

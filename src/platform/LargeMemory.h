@@ -23,4 +23,8 @@ void returnLargeBlocksWhenFreed();
 /// would come on top.
 void returnFreedMemory();
 
+/// As returnFreedMemory(), when the allocator's pools hold more than `keptBytes` free: what a
+/// small job leaves stays for the next, quick to use again; what a large one freed goes back.
+void returnFreedMemoryBeyond(qint64 keptBytes);
+
 } // namespace vantrel::platform

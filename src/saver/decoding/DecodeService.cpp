@@ -12,6 +12,23 @@
 
 namespace vantrel {
 
+/// A picture's pixels in a sealed memory file mapped here, unmapped when the last image over
+/// them goes.
+struct MappedPixels {
+    const uchar* data;
+    qsizetype bytes;
+    QSize size;
+    qint32 bytesPerLine;
+    QImage::Format format;
+
+    MappedPixels(const uchar* mapped, qsizetype length, const DecodeReply& reply)
+        : data(mapped), bytes(length), size(reply.size), bytesPerLine(reply.bytesPerLine),
+          format(reply.format) {}
+    MappedPixels(const MappedPixels&) = delete;
+    MappedPixels& operator=(const MappedPixels&) = delete;
+    ~MappedPixels() { platform::unmapMemory(data, bytes); }
+};
+
 namespace {
 
 const QString kHelperName = QStringLiteral("vantrel-decode");
@@ -22,27 +39,24 @@ DecodedPicture failed(qint16 loadResult) {
     return picture;
 }
 
-/// The picture in a sealed memory file, held by the image for as long as it lives; a null image
-/// when the file is not what the reply says.
-QImage mappedPicture(const DecodeReply& reply, int fd) {
-    const qsizetype size = reply.pixelBytes();
-    const uchar* pixels = platform::mapSealedMemory(fd, size);
-    if (!pixels) {
+/// An image over `pixels` that holds them for as long as it, or any copy of it, lives.
+QImage imageOver(const std::shared_ptr<const MappedPixels>& pixels) {
+    return QImage(
+        pixels->data, pixels->size.width(), pixels->size.height(), pixels->bytesPerLine,
+        pixels->format,
+        [](void* held) { delete static_cast<std::shared_ptr<const MappedPixels>*>(held); },
+        new std::shared_ptr<const MappedPixels>(pixels));
+}
+
+/// The pixels of the sealed memory file `fd`, as the reply describes them; none when the file
+/// is not what the reply says.
+std::shared_ptr<const MappedPixels> mappedPixels(const DecodeReply& reply, int fd) {
+    const qsizetype bytes = reply.pixelBytes();
+    const uchar* data = platform::mapSealedMemory(fd, bytes);
+    if (!data) {
         return {};
     }
-    struct Mapping {
-        const uchar* data;
-        qsizetype size;
-    };
-    auto* mapping = new Mapping{pixels, size};
-    return QImage(
-        pixels, reply.size.width(), reply.size.height(), reply.bytesPerLine, reply.format,
-        [](void* held) {
-            auto* m = static_cast<Mapping*>(held);
-            platform::unmapMemory(m->data, m->size);
-            delete m;
-        },
-        mapping);
+    return std::make_shared<const MappedPixels>(data, bytes, reply);
 }
 
 } // namespace
@@ -52,13 +66,32 @@ DecodeService::DecodeService(Options options) : m_options(std::move(options)) {
 
 DecodeService::~DecodeService() = default;
 
-/// One decode that several callers wait for.
+/// One decode that several callers wait for. Once done it keeps the picture's facts, and its
+/// pixels only until the callers that waited have them, and then for as long as any caller still
+/// holds them: a finished decode costs no memory of its own.
 struct DecodeService::Shared {
     QString path;
     QSize bound;
     bool done = false;
-    DecodedPicture picture;
+    int waiting = 0;      ///< callers that wait for it, or are about to take it
+    DecodedPicture facts; ///< without the image
+    std::shared_ptr<const MappedPixels> forWaiting;
+    std::weak_ptr<const MappedPixels> pixels;
     QElapsedTimer since; ///< since it was done
+
+    /// The picture, when its pixels are still there (or it has none).
+    std::optional<DecodedPicture> picture() const {
+        DecodedPicture picture = facts;
+        if (picture.loadResult != loadresult::Ok) {
+            return picture;
+        }
+        const std::shared_ptr<const MappedPixels> held = pixels.lock();
+        if (!held) {
+            return std::nullopt;
+        }
+        picture.image = imageOver(held);
+        return picture;
+    }
 };
 
 namespace {
@@ -71,20 +104,36 @@ constexpr std::size_t kSharedAtMost = 8;
 } // namespace
 
 DecodedPicture DecodeService::decode(const QString& path, QSize bound) {
-    bool first = false;
-    const std::shared_ptr<Shared> shared = sharedDecode(path, bound, first);
-    if (first) {
-        DecodedPicture picture = decodeAlone(path, bound);
-        const std::lock_guard lock(m_mutex);
-        shared->picture = std::move(picture);
-        shared->done = true;
-        shared->since.start();
-        m_free.notify_all();
-        return shared->picture;
+    for (;;) {
+        bool first = false;
+        const std::shared_ptr<Shared> shared = sharedDecode(path, bound, first);
+        if (first) {
+            std::shared_ptr<const MappedPixels> pixels;
+            DecodedPicture picture = decodeAlone(path, bound, pixels);
+            const std::lock_guard lock(m_mutex);
+            shared->facts = picture;
+            shared->facts.image = QImage();
+            shared->pixels = pixels;
+            if (shared->waiting > 0) {
+                shared->forWaiting = pixels;
+            }
+            shared->done = true;
+            shared->since.start();
+            m_free.notify_all();
+            return picture;
+        }
+        std::unique_lock lock(m_mutex);
+        m_free.wait(lock, [&] { return shared->done; });
+        std::optional<DecodedPicture> picture = shared->picture();
+        if (--shared->waiting == 0) {
+            shared->forWaiting.reset();
+        }
+        if (picture) {
+            return *picture;
+        }
+        // Everyone let its pixels go already: decoded again.
+        std::erase(m_recent, shared);
     }
-    std::unique_lock lock(m_mutex);
-    m_free.wait(lock, [&] { return shared->done; });
-    return shared->picture;
 }
 
 // The decode of the same picture at the same size that is running or has just finished, or a
@@ -98,6 +147,7 @@ std::shared_ptr<DecodeService::Shared> DecodeService::sharedDecode(const QString
     for (const std::shared_ptr<Shared>& s : m_recent) {
         if (s->path == path && s->bound == bound) {
             first = false;
+            ++s->waiting;
             return s;
         }
     }
@@ -112,7 +162,8 @@ std::shared_ptr<DecodeService::Shared> DecodeService::sharedDecode(const QString
     return shared;
 }
 
-DecodedPicture DecodeService::decodeAlone(const QString& path, QSize bound) {
+DecodedPicture DecodeService::decodeAlone(const QString& path, QSize bound,
+                                          std::shared_ptr<const MappedPixels>& pixels) {
     std::unique_ptr<platform::HelperProcess> helper = acquire();
     if (!helper) {
         release(nullptr);
@@ -123,7 +174,7 @@ DecodedPicture DecodeService::decodeAlone(const QString& path, QSize bound) {
         const std::lock_guard lock(m_mutex);
         ++m_sent;
     }
-    DecodedPicture picture = exchange(*helper, path, bound, lost);
+    DecodedPicture picture = exchange(*helper, path, bound, lost, pixels);
     if (lost) {
         helper.reset(); // killed and reaped; the next caller starts a new one
     }
@@ -134,7 +185,8 @@ DecodedPicture DecodeService::decodeAlone(const QString& path, QSize bound) {
 // A decoder that crashed, hung or ran out of memory leaves its helper dead or ended here: the
 // picture is one that cannot be loaded, like any other the libraries refuse.
 DecodedPicture DecodeService::exchange(platform::HelperProcess& helper, const QString& path,
-                                       QSize bound, bool& helperLost) {
+                                       QSize bound, bool& helperLost,
+                                       std::shared_ptr<const MappedPixels>& pixels) {
     helperLost = true;
     if (!helper.send({encodeRequest({path, bound}), -1})) {
         return failed(loadresult::InvalidFormat);
@@ -152,7 +204,10 @@ DecodedPicture DecodeService::exchange(platform::HelperProcess& helper, const QS
         picture.reduced = reply->reduced;
         picture.fullSize = reply->fullSize;
         if (!reply->size.isEmpty()) {
-            picture.image = message->fd >= 0 ? mappedPicture(*reply, message->fd) : QImage();
+            pixels = message->fd >= 0 ? mappedPixels(*reply, message->fd) : nullptr;
+            if (pixels) {
+                picture.image = imageOver(pixels);
+            }
             if (picture.image.isNull()) {
                 picture = failed(loadresult::InvalidFormat);
                 helperLost = true; // it says what is not so: no more work for it

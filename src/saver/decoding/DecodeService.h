@@ -15,6 +15,7 @@ namespace vantrel {
 namespace platform {
 class HelperProcess;
 }
+struct MappedPixels;
 
 /// Decodes pictures in helper processes shut in a sandbox (see vantrel-decode), so that a
 /// decoder that crashes, hangs or runs out of memory costs a helper and never the caller: such
@@ -22,7 +23,7 @@ class HelperProcess;
 /// The pixels come back through shared memory, not copied. Any thread may ask; each helper
 /// serves one picture at a time, and a caller waits for a free one. Callers that ask for the
 /// same picture at the same size at about the same time (the windows on several monitors) share
-/// one decode.
+/// one decode, and its pixels, for as long as one of them holds the picture.
 class DecodeService {
 public:
     struct Options {
@@ -55,11 +56,12 @@ private:
     struct Shared;
 
     std::shared_ptr<Shared> sharedDecode(const QString& path, QSize bound, bool& first);
-    DecodedPicture decodeAlone(const QString& path, QSize bound);
+    DecodedPicture decodeAlone(const QString& path, QSize bound,
+                               std::shared_ptr<const MappedPixels>& pixels);
     std::unique_ptr<platform::HelperProcess> acquire();
     void release(std::unique_ptr<platform::HelperProcess> helper);
     DecodedPicture exchange(platform::HelperProcess& helper, const QString& path, QSize bound,
-                            bool& helperLost);
+                            bool& helperLost, std::shared_ptr<const MappedPixels>& pixels);
 
     Options m_options;
     mutable std::mutex m_mutex;

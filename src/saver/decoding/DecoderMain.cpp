@@ -7,6 +7,7 @@
 #include "decoding/PictureDecoder.h"
 #include "platform/DecoderSandbox.h"
 #include "platform/HelperProcess.h"
+#include "platform/LargeMemory.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -22,6 +23,11 @@ using vantrel::platform::HelperProcess;
 /// The data a decode may grow to: the budget every decode keeps to, and room for the libraries
 /// themselves and the picture handed over.
 constexpr qint64 kMemoryLimitBytes = vantrel::kDecodeBudgetBytes + 192LL * 1024 * 1024;
+
+/// The free memory kept from one decode for the next: about what a screen-sized picture's decode
+/// uses again. A large picture's planes and coefficients go back to the system once its answer
+/// is sent, so that a waiting helper holds little.
+constexpr qint64 kKeptFreeBytes = 48LL * 1024 * 1024;
 
 /// With "--test-faults" a file name can ask the helper to fail as a broken decoder would, so
 /// that tests see the saver live through each kind: "crash" falls over, "hang" never answers,
@@ -78,9 +84,9 @@ vantrel::platform::HelperMessage answer(const vantrel::DecodeRequest& request) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // The allocator keeps what one decode freed for the next: memory the system hands out anew
-    // costs a page fault a page, which on some machines makes a decode several times slower.
-    // What it keeps stays within the process's limit and goes with the process.
+    // The allocator keeps what one decode freed for the next, up to kKeptFreeBytes: memory the
+    // system hands out anew costs a page fault a page, which on some machines makes a decode
+    // several times slower.
     QCoreApplication app(argc, argv);
     const bool testFaults = QCoreApplication::arguments().contains(QStringLiteral("--test-faults"));
     const vantrel::platform::SandboxState sandbox =
@@ -114,5 +120,6 @@ int main(int argc, char* argv[]) {
         if (!sent) {
             return 0;
         }
+        vantrel::platform::returnFreedMemoryBeyond(kKeptFreeBytes);
     }
 }
