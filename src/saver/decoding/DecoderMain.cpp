@@ -27,7 +27,7 @@ constexpr qint64 kMemoryLimitBytes = vantrel::kDecodeBudgetBytes + 192LL * 1024 
 /// The free memory kept from one decode for the next: about what a screen-sized picture's decode
 /// uses again. A large picture's planes and coefficients go back to the system once its answer
 /// is sent, so that a waiting helper holds little.
-constexpr qint64 kKeptFreeBytes = 48LL * 1024 * 1024;
+constexpr qint64 kKeptFreeBytes = 16LL * 1024 * 1024;
 
 /// With "--test-faults" a file name can ask the helper to fail as a broken decoder would, so
 /// that tests see the saver live through each kind: "crash" falls over, "hang" never answers,
