@@ -168,9 +168,17 @@ void resetHelpersPeakRss() {
 
 namespace {
 
-/// The resident memory of `process` (a process id, or "self") in kB.
+/// The memory of `process` (a process id, or "self") in kB, its pages shared with others (the
+/// libraries both programs map) counted in shares, so that a sum counts each page once.
 qint64 residentKb(const QString& process) {
-    return qint64(statusFieldMb("VmRSS:", process) * 1024.0);
+    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(process));
+    if (!rollup.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : rollup.readAll().split('\n')) {
+        if (line.startsWith("Pss:"))
+            return line.mid(4).trimmed().split(' ').first().toLongLong();
+    }
+    return 0;
 }
 
 /// This process's children, as every one of its threads names them.

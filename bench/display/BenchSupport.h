@@ -44,9 +44,10 @@ void resetPeakRss();
 double helpersPeakRssMb();
 void resetHelpersPeakRss();
 
-/// The largest resident memory of this process and its children (the decoding helpers) added
-/// up, sampled every 2 ms on a thread of its own while it lives: what the saver and its helpers
-/// hold at once, which a sum of each one's own peak would overstate.
+/// The largest memory of this process and its children (the decoding helpers) added up, each
+/// one's proportional share (Pss) so that the libraries they share count once, sampled every
+/// 2 ms on a thread of its own while it lives: what the saver and its helpers hold at once,
+/// which a sum of each one's own peak would overstate.
 class TogetherPeak {
 public:
     TogetherPeak();
