@@ -8,9 +8,6 @@
 namespace vantrel {
 namespace {
 
-// No camera makes pictures near this size; anything declaring more is a broken or hostile file.
-constexpr qint64 kMaxDeclaredPixels = 400'000'000;
-
 /// The size, in the stored sense, that a picture of `stored` pixels is shrunk to so that it
 /// fits `bound` once upright; `stored` itself when it fits already.
 QSize shrunkSize(QSize stored, const Upright& upright, QSize bound) {

@@ -14,9 +14,6 @@
 namespace vantrel {
 namespace {
 
-// No camera makes pictures near this size; anything declaring more is a broken or hostile file.
-constexpr qint64 kMaxDeclaredPixels = 400'000'000;
-
 // Formats that we recognise but cannot read: the user is told "not supported" instead of
 // "unknown".
 bool isKnownUnsupported(const QString& path) {

@@ -35,6 +35,10 @@ bool fitsMemory(QSize declared, int bytesPerPixel, qint64 limitBytes);
 /// The most memory one decode may take, whatever the file declares.
 inline constexpr qint64 kDecodeBudgetBytes = 256LL * 1024 * 1024;
 
+/// The most pixels a file may declare: no camera makes pictures near this size, and anything
+/// declaring more is a broken or hostile file.
+inline constexpr qint64 kMaxDeclaredPixels = 400'000'000;
+
 /// Reads the picture at `path`, first frame only, EXIF orientation applied, reduced while
 /// decoding so that it is no larger than needed to fill `bound` (no reduction when `bound` is
 /// empty). HEIC/HEIF, AVIF and JPEG XL, told by their content, are read by their own libraries
