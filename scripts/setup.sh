@@ -11,6 +11,9 @@ packages=(
     libheif-dev libavif-dev libjxl-dev libheif-examples libavif-bin libjxl-tools webp
     libjpeg-turbo-progs imagemagick sox
     clang libclang-rt-dev
+    qt6-wayland qt6-wayland-dev qt6-wayland-dev-tools wayland-protocols plasma-wayland-protocols
+    libwayland-dev libxcb-screensaver0-dev dbus
+    sway grim wtype mutter kwin-wayland wayland-utils
 )
 missing=()
 for package in "${packages[@]}"; do

@@ -1,5 +1,9 @@
 #include "platform/Platform.h"
 
+#include "platform/WaylandPlatform.h"
+
+#include <QGuiApplication>
+
 #ifdef VANTREL_HAVE_X11
 #include "platform/X11Platform.h"
 #endif
@@ -17,12 +21,23 @@ std::optional<quintptr> Platform::lockerWindow() const {
 }
 
 std::unique_ptr<Platform> createPlatform() {
+    const QString name = QGuiApplication::platformName();
+    if (name == QLatin1String("wayland")) {
+        return std::make_unique<WaylandPlatform>();
+    }
 #ifdef VANTREL_HAVE_X11
-    if (auto x11 = X11Platform::connect()) {
-        return x11;
+    if (name == QLatin1String("xcb")) {
+        if (auto x11 = X11Platform::connect()) {
+            return x11;
+        }
     }
 #endif
     return std::make_unique<NullPlatform>();
+}
+
+QString sessionName() {
+    return QGuiApplication::platformName() == QLatin1String("wayland") ? QStringLiteral("Wayland")
+                                                                       : QStringLiteral("X11");
 }
 
 } // namespace vantrel::platform

@@ -46,6 +46,9 @@ public:
     /// out of its task bar and pager: an ordinary window that will cover the screen.
     virtual void markSaverWindow(quintptr window) = 0;
 
+    /// Whether another program's window can hold a window of this program (a preview).
+    virtual bool showsForeignWindows() const { return true; }
+
     /// Lets the user change the screen saver password; false when the system has no such
     /// service (the desktop's own locker owns the password here).
     virtual bool changeSaverPassword(qint32 parentWindow) {
@@ -64,7 +67,12 @@ public:
     void markSaverWindow(quintptr) override {}
 };
 
-/// The platform of the running system: X11 when an X server answers, else the null platform.
+/// The platform of the application's window system, as Qt's platform names it: X11 ("xcb")
+/// when its server answers, Wayland, else the null platform.
 std::unique_ptr<Platform> createPlatform();
+
+/// The kind of session the application's windows are in, as the user knows it: "Wayland" or
+/// "X11" (also for Qt's platforms without a window system, which stand in for X11 in tests).
+QString sessionName();
 
 } // namespace vantrel::platform

@@ -27,6 +27,10 @@ struct DialogServices {
     /// Runs the full-screen saver for Preview: the splash, then the saver window, whose close
     /// ends the program.
     std::function<void()> runSaver;
+    /// Whether the saver starts by itself after the stored minutes of inactivity.
+    std::function<bool()> idleStartOn;
+    /// Turns that on (again, for a new time) or off; what went wrong, empty when all went well.
+    std::function<QString(bool on)> switchIdleStart;
     /// Ends the program after the dialog closes.
     std::function<void()> endProgram;
 };

@@ -1,5 +1,6 @@
 #include "settings/OptionsPage.h"
 
+#include "desktop/IdleStart.h"
 #include "settings/PauseCheck.h"
 #include "settings/clsCommonDialog.h"
 #include "storage/Failure.h"
@@ -14,6 +15,7 @@
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -123,6 +125,7 @@ OptionsPage::OptionsPage(DialogContext& context, QWidget* parent)
     buildBandControls();
     buildOrderControls();
     buildColourControls();
+    buildIdleStartControls();
     connectStoring();
 }
 
@@ -194,6 +197,48 @@ void OptionsPage::buildColourControls() {
     cmdTriviaTextColor =
         colourButton("cmdTriviaTextColor", QStringLiteral("Choose Quotes && Facts Text Color"),
                      twipsRect(*this, 4950, 1965, 2280, 540));
+}
+
+// Below the colours: starting by itself, which the session's autostart entry holds.
+void OptionsPage::buildIdleStartControls() {
+    chkIdleStart = checkBox("chkIdleStart", QStringLiteral("Start Vantrel after"),
+                            twipsRect(*this, 3660, 2880, 1860, 255),
+                            QStringLiteral("Start the screen saver by itself when the computer "
+                                           "has not been used for this many minutes."));
+    spnIdleMinutes = new QSpinBox(this);
+    spnIdleMinutes->setObjectName(QStringLiteral("spnIdleMinutes"));
+    spnIdleMinutes->setFont(dialogFont(kArial));
+    spnIdleMinutes->setRange(1, kMostIdleMinutes);
+    spnIdleMinutes->setValue(storedIdleMinutes(m_context.store));
+    spnIdleMinutes->setGeometry(twipsRect(*this, 5580, 2835, 795, 345));
+    lblIdleMinutes = label("lblIdleMinutes", QStringLiteral("minutes of inactivity"),
+                           twipsRect(*this, 3660, 3255, 3000, 240));
+    connect(chkIdleStart, &QCheckBox::clicked, this, &OptionsPage::switchIdleStart);
+    connect(spnIdleMinutes, &QSpinBox::valueChanged, this, [this](int minutes) {
+        passOver([&] { storeIdleMinutes(m_context.store, minutes); });
+        if (chkIdleStart->isChecked()) {
+            switchIdleStart(true); // the watcher takes the new time
+        }
+    });
+}
+
+void OptionsPage::offerIdleStart(std::function<bool()> on, std::function<QString(bool)> switchTo) {
+    m_idleStartOn = std::move(on);
+    m_switchIdleStart = std::move(switchTo);
+    chkIdleStart->setChecked(m_idleStartOn && m_idleStartOn());
+}
+
+void OptionsPage::switchIdleStart(bool on) {
+    if (!m_switchIdleStart) {
+        return;
+    }
+    const QString problem = m_switchIdleStart(on);
+    if (!problem.isEmpty()) {
+        const QString what = on ? QStringLiteral("Vantrel cannot start by itself: ")
+                                : QStringLiteral("Vantrel cannot stop starting by itself: ");
+        showMessage({what + problem, kProgramTitle, Buttons::Ok, Icon::Exclamation});
+    }
+    chkIdleStart->setChecked(m_idleStartOn && m_idleStartOn());
 }
 
 QCheckBox* OptionsPage::checkBox(const char* name, const QString& caption, QRect place,

@@ -4,11 +4,13 @@
 #include "storage/Settings.h"
 
 #include <QPushButton>
+#include <functional>
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QScrollBar;
+class QSpinBox;
 class QStyle;
 
 namespace vantrel {
@@ -41,6 +43,11 @@ public:
     /// by the user would be; a failure to read or store one is thrown to the load.
     void showOptions();
 
+    /// Offers starting the saver by itself after the stored minutes of inactivity: `on` tells
+    /// whether it does, `switchTo` turns it on (again, for a new time) or off and returns what
+    /// went wrong, empty when all went well. Without them the controls show and do nothing.
+    void offerIdleStart(std::function<bool()> on, std::function<QString(bool)> switchTo);
+
     /// The colour a swatch shows.
     static QColor swatchColour(const QLabel* swatch);
 
@@ -62,6 +69,9 @@ public:
     QPushButton* cmdTriviaBackColor = nullptr;
     QLabel* txtTriviaTextColor = nullptr;
     QPushButton* cmdTriviaTextColor = nullptr;
+    QCheckBox* chkIdleStart = nullptr;
+    QSpinBox* spnIdleMinutes = nullptr;
+    QLabel* lblIdleMinutes = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -75,6 +85,8 @@ private:
     void buildBandControls();
     void buildOrderControls();
     void buildColourControls();
+    void buildIdleStartControls();
+    void switchIdleStart(bool on);
     QCheckBox* checkBox(const char* name, const QString& caption, QRect place,
                         const QString& toolTip = {});
     QLabel* label(const char* name, const QString& caption, QRect place);
@@ -88,6 +100,8 @@ private:
     void chooseColour(QLabel* swatch, Setting key, const QString& operation);
 
     std::vector<CheckKey> m_checks;
+    std::function<bool()> m_idleStartOn;
+    std::function<QString(bool)> m_switchIdleStart;
     QStyle* m_boxOnTheRight = nullptr; ///< the check boxes' look: box right, caption left
 };
 

@@ -75,6 +75,7 @@ frmConfig::frmConfig(SettingsStore& store, const QString& strAppPath, DialogServ
     setAcceptDrops(true);
     buildToolbar();
     m_options = new OptionsPage(m_context, this);
+    m_options->offerIdleStart(m_services.idleStartOn, m_services.switchIdleStart);
 }
 
 frmConfig::~frmConfig() = default;

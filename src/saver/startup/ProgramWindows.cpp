@@ -1,6 +1,7 @@
 #include "startup/ProgramWindows.h"
 
 #include "desktop/Help.h"
+#include "desktop/IdleStart.h"
 #include "desktop/WallpaperExport.h"
 #include "desktop/WebPages.h"
 #include "desktop/frmAbout.h"
@@ -154,6 +155,10 @@ void ProgramWindows::showSettingsDialog(const StartupState& state) {
     services.closeHelp = CloseHelp;
     services.runSaver = [this, state] {
         runSaverForDialog(state);
+    };
+    services.idleStartOn = idleStartOn;
+    services.switchIdleStart = [](bool on) {
+        return switchIdleStart(on, QCoreApplication::applicationFilePath());
     };
     // The dialog lives until the program ends; its close or its Preview's saver ends it.
     auto* dialog = new frmConfig(m_store, state.strAppPath, std::move(services));

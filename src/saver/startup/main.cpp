@@ -1,6 +1,8 @@
 #include "decoding/BackgroundDecoder.h"
 #include "platform/LargeMemory.h"
 #include "platform/ProgramOptions.h"
+#include "startup/CommandLine.h"
+#include "startup/IdleWatcher.h"
 #include "startup/ProgramWindows.h"
 #include "startup/Startup.h"
 #include "startup/TracedWindows.h"
@@ -14,12 +16,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 
 int main(int argc, char* argv[]) {
     const vantrel::platform::ProgramTexts texts{QStringLiteral("vantrel3"), vantrel::usageText(),
                                                 vantrel::versionText()};
     if (const std::optional<int> code = vantrel::platform::answerBeforeWindows(argc, argv, texts)) {
         return *code;
+    }
+    if (argc > 1 && argv[1] == std::string_view("--watch-idle")) {
+        return vantrel::runIdleWatcher(argc, argv);
     }
     vantrel::platform::returnLargeBlocksWhenFreed();
     QApplication app(argc, argv);
@@ -37,6 +43,14 @@ int main(int argc, char* argv[]) {
     vantrel::ModeWindows& windows = trace ? static_cast<vantrel::ModeWindows&>(traced) : program;
 
     const QStringList arguments = QApplication::arguments().mid(1);
+    if (vantrel::modeOf(vantrel::commandLineText(arguments)) == vantrel::Mode::Preview &&
+        !platform->showsForeignWindows()) {
+        std::fprintf(stderr,
+                     "vantrel3: the preview (\"/p\") shows inside another program's window, which "
+                     "only X11 offers; this is a %s session\n",
+                     qPrintable(vantrel::platform::sessionName()));
+        return 1;
+    }
     const auto state =
         vantrel::runStartup(vantrel::commandLineText(arguments), store, *platform, windows);
     // The program lives as long as a window of its mode is up.

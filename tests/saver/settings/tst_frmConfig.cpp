@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QToolButton>
@@ -255,6 +256,13 @@ private Q_SLOTS:
                                             << "";
         QTest::newRow("cmdTriviaTextColor") << "Choose Quotes & Facts Text Color"
                                             << "";
+        QTest::newRow("chkIdleStart") << "Start Vantrel after"
+                                      << "Start the screen saver by itself when the computer has "
+                                         "not been used for this many minutes.";
+        QTest::newRow("spnIdleMinutes") << ""
+                                        << "";
+        QTest::newRow("lblIdleMinutes") << "minutes of inactivity"
+                                        << "";
     }
     void optionsControls() {
         QFETCH(QString, shows);
@@ -617,6 +625,49 @@ private Q_SLOTS:
         QTest::mouseClick(o.chkSoundsRandom, Qt::LeftButton);
         QCOMPARE(f().stored(Setting::TransEffect), QStringLiteral("1"));
         QCOMPARE(f().stored(Setting::RandomSounds), QStringLiteral("1"));
+    }
+
+    // Starting by itself is the autostart entry's, asked of the services; the minutes are
+    // stored at once, and a new time reaches a watcher that runs.
+    void startingByItselfAsksItsServices() {
+        bool on = true;
+        QStringList switched;
+        QString problem;
+        DialogServices services = f().services();
+        services.idleStartOn = [&] {
+            return on;
+        };
+        services.switchIdleStart = [&](bool to) {
+            switched << (to ? QStringLiteral("on") : QStringLiteral("off"));
+            if (problem.isEmpty()) {
+                on = to;
+            }
+            return problem;
+        };
+        f().store->WriteSetting(QStringLiteral("Vantrel"), QStringLiteral("Start"),
+                                QStringLiteral("IDLE_MINUTES"), QStringLiteral("25"));
+        const auto d = f().dialog(std::move(services));
+        d->Load();
+        OptionsPage& o = *d->fraOptions();
+        QVERIFY(o.chkIdleStart->isChecked());
+        QCOMPARE(o.spnIdleMinutes->value(), 25);
+
+        o.spnIdleMinutes->setValue(5);
+        QCOMPARE(f().store->ReadSetting(QStringLiteral("Vantrel"), QStringLiteral("Start"),
+                                        QStringLiteral("IDLE_MINUTES"), QString()),
+                 QStringLiteral("5"));
+        QCOMPARE(switched, QStringList{QStringLiteral("on")});
+        o.chkIdleStart->click();
+        QVERIFY(!o.chkIdleStart->isChecked());
+        o.spnIdleMinutes->setValue(6); // stored, but nothing runs to take it
+        QCOMPARE(switched, (QStringList{QStringLiteral("on"), QStringLiteral("off")}));
+
+        problem = QStringLiteral("the folder is read-only");
+        RecordingMessages messages;
+        o.chkIdleStart->click();
+        QVERIFY(!o.chkIdleStart->isChecked()); // the box shows what holds
+        QCOMPARE(messages.lastText(),
+                 QStringLiteral("Vantrel cannot start by itself: the folder is read-only"));
     }
 
     void theScrollBarStoresEveryMove() {

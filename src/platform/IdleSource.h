@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <chrono>
+#include <memory>
+
+namespace vantrel::platform {
+
+/// Tells when the user has gone idle: no key, pointer or touch input for a given time. One
+/// kind per session: GNOME's idle monitor, a Wayland compositor's idle protocol, the X server's
+/// idle time. Where the session has inhibitors of its own (a video playing, say), the source
+/// honours them.
+class IdleSource : public QObject {
+    Q_OBJECT
+
+public:
+    /// How this source learns of idleness, for what the watcher says.
+    virtual QString name() const = 0;
+    /// Watches anew: `idle` comes once, when the user has been idle for `time` counted from now
+    /// or from the last input, whichever came later. A later `arm` replaces this one.
+    virtual void arm(std::chrono::milliseconds time) = 0;
+
+Q_SIGNALS:
+    void idle();
+};
+
+/// GNOME's idle monitor (org.gnome.Mutter.IdleMonitor) on the session bus, on Wayland and on
+/// X11; nothing when no such monitor runs.
+std::unique_ptr<IdleSource> gnomeIdleSource();
+/// The Wayland compositor's idle notifications (ext_idle_notifier_v1, else
+/// org_kde_kwin_idle); nothing when the application is not on Wayland or the compositor has
+/// neither.
+std::unique_ptr<IdleSource> waylandIdleSource();
+/// The X server's idle time (MIT-SCREEN-SAVER); nothing without an X server that has it.
+std::unique_ptr<IdleSource> x11IdleSource();
+
+/// The source for this session, in the order above; nothing, with `why` saying what was
+/// looked for, where none answers.
+std::unique_ptr<IdleSource> createIdleSource(QString& why);
+
+} // namespace vantrel::platform

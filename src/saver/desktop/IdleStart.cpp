@@ -1,0 +1,119 @@
+#include "desktop/IdleStart.h"
+
+#include "platform/InstanceLock.h"
+#include "storage/Failure.h"
+#include "storage/Settings.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QThread>
+#include <csignal>
+
+namespace vantrel {
+
+namespace {
+
+const QString kApplication = QStringLiteral("Vantrel");
+const QString kSection = QStringLiteral("Start");
+const QString kMinutesKey = QStringLiteral("IDLE_MINUTES");
+const QString kWatcherLock = QStringLiteral("watch-idle");
+constexpr int kStopWaitMs = 2000;
+
+} // namespace
+
+int storedIdleMinutes(const SettingsStore& store) {
+    QString text;
+    try {
+        text = store.ReadSetting(kApplication, kSection, kMinutesKey, QString());
+    } catch (const Failure&) {
+        return kDefaultIdleMinutes; // an unreadable store is the settings' own report
+    }
+    bool ok = false;
+    const int minutes = text.trimmed().toInt(&ok);
+    return ok && minutes >= 1 && minutes <= kMostIdleMinutes ? minutes : kDefaultIdleMinutes;
+}
+
+void storeIdleMinutes(SettingsStore& store, int minutes) {
+    store.WriteSetting(kApplication, kSection, kMinutesKey, QString::number(minutes));
+}
+
+QString idleStartEntryPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/autostart/vantrel3-watch-idle.desktop");
+}
+
+QString desktopExecArgument(const QString& argument) {
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`=%");
+    const bool plain = !argument.isEmpty() &&
+                       std::ranges::none_of(argument, [](QChar c) { return reserved.contains(c); });
+    if (plain) {
+        return argument;
+    }
+    QString quoted = QStringLiteral("\"");
+    for (const QChar c : argument) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') {
+            quoted += u'\\';
+        }
+        quoted += c;
+    }
+    // A literal percent sign is written twice in any Exec line, quoted or not.
+    return quoted.replace(u'%', QStringLiteral("%%")) + u'"';
+}
+
+QString idleStartEntryText(const QString& program) {
+    // Inside the entry, every backslash of the Exec value is doubled once more.
+    QString exec = desktopExecArgument(program) + QStringLiteral(" --watch-idle");
+    exec.replace(u'\\', QStringLiteral("\\\\")).replace(u'\n', QStringLiteral("\\n"));
+    return QStringLiteral("[Desktop Entry]\n"
+                          "Type=Application\n"
+                          "Name=Vantrel idle watcher\n"
+                          "Comment=Starts the Vantrel slideshow after a time of inactivity\n"
+                          "Exec=%1\n"
+                          "Icon=vantrel\n"
+                          "NoDisplay=true\n"
+                          "X-GNOME-Autostart-enabled=true\n")
+        .arg(exec);
+}
+
+bool idleStartOn() {
+    return QFileInfo::exists(idleStartEntryPath());
+}
+
+void stopIdleWatcher() {
+    const std::optional<qint64> watcher = platform::InstanceLock::holder(kWatcherLock);
+    if (!watcher || *watcher <= 0) {
+        return;
+    }
+    ::kill(pid_t(*watcher), SIGTERM);
+    QElapsedTimer waited;
+    waited.start();
+    while (platform::InstanceLock::holder(kWatcherLock) && waited.elapsed() < kStopWaitMs) {
+        QThread::msleep(10);
+    }
+}
+
+QString switchIdleStart(bool on, const QString& program) {
+    const QString path = idleStartEntryPath();
+    if (on) {
+        QDir().mkpath(QFileInfo(path).path());
+        QSaveFile entry(path);
+        if (!entry.open(QIODevice::WriteOnly) ||
+            entry.write(idleStartEntryText(program).toUtf8()) < 0 || !entry.commit()) {
+            return entry.errorString();
+        }
+    } else if (QFileInfo::exists(path) && !QFile::remove(path)) {
+        return QStringLiteral("%1 could not be removed").arg(path);
+    }
+    stopIdleWatcher(); // a running watcher keeps the time it started with
+    if (on && !QProcess::startDetached(program, {QStringLiteral("--watch-idle")})) {
+        return QStringLiteral("%1 could not be started").arg(program);
+    }
+    return {};
+}
+
+} // namespace vantrel

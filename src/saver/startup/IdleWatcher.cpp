@@ -1,0 +1,141 @@
+#include "startup/IdleWatcher.h"
+
+#include "desktop/IdleStart.h"
+#include "platform/InstanceLock.h"
+#include "platform/SessionInhibitors.h"
+#include "platform/UserProcesses.h"
+#include "storage/Settings.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <cstdio>
+
+namespace vantrel {
+
+namespace {
+
+void say(const QString& line) {
+    std::fprintf(stderr, "vantrel3: %s\n", qPrintable(line));
+    std::fflush(stderr);
+}
+
+} // namespace
+
+std::chrono::milliseconds idleTimeFrom(const QProcessEnvironment& environment,
+                                       const SettingsStore& store) {
+    bool ok = false;
+    const qint64 seconds =
+        environment.value(QStringLiteral("VANTREL_IDLE_SECONDS")).trimmed().toLongLong(&ok);
+    if (ok && seconds > 0 && seconds <= qint64(kMostIdleMinutes) * 60) {
+        return std::chrono::seconds(seconds);
+    }
+    return std::chrono::minutes(storedIdleMinutes(store));
+}
+
+IdleWatcher::IdleWatcher(platform::IdleSource& source, std::chrono::milliseconds time,
+                         std::function<void()> startSaver, std::vector<Check> checks)
+    : m_source(source), m_time(time), m_startSaver(std::move(startSaver)),
+      m_checks(std::move(checks)) {
+    connect(&m_source, &platform::IdleSource::idle, this, &IdleWatcher::idle);
+}
+
+void IdleWatcher::start() {
+    m_source.arm(m_time);
+}
+
+void IdleWatcher::idle() {
+    if (m_saverRunning) {
+        return;
+    }
+    for (const Check& check : m_checks) {
+        if (const QString reason = check(); !reason.isEmpty()) {
+            Q_EMIT heldBack(reason);
+            m_source.arm(m_time); // and looks again after as long
+            return;
+        }
+    }
+    m_saverRunning = true;
+    Q_EMIT saverStarting();
+    m_startSaver();
+}
+
+void IdleWatcher::saverEnded() {
+    m_saverRunning = false;
+    m_source.arm(m_time);
+}
+
+void IdleWatcher::released() {
+    if (!m_saverRunning) {
+        m_source.arm(m_time);
+    }
+}
+
+int runIdleWatcher(int argc, char* argv[]) {
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("vantrel3"));
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+
+    platform::InstanceLock lock(QStringLiteral("watch-idle"));
+    if (!lock.acquire()) {
+        say(QStringLiteral("the idle watcher runs already (process %1)")
+                .arg(platform::InstanceLock::holder(QStringLiteral("watch-idle")).value_or(0)));
+        return 0;
+    }
+    QString why;
+    const std::unique_ptr<platform::IdleSource> source = platform::createIdleSource(why);
+    if (!source) {
+        say(QStringLiteral("cannot tell when the user is idle here: ") + why);
+        return 1;
+    }
+    SettingsStore store;
+    const std::chrono::milliseconds time =
+        idleTimeFrom(QProcessEnvironment::systemEnvironment(), store);
+
+    platform::ScreenSaverInhibitors inhibitors;
+    const bool serving = inhibitors.serve();
+    std::vector<IdleWatcher::Check> checks{
+        [&] {
+            const QString holder = inhibitors.holder();
+            return holder.isEmpty() ? QString() : holder + QStringLiteral(" inhibits the saver");
+        },
+        [] {
+            return platform::plasmaHoldsScreen()
+                       ? QStringLiteral("Plasma's power management holds the screen on")
+                       : QString();
+        },
+        [] {
+            return platform::userRunsProgram(QStringLiteral("xscreensaver"))
+                       ? QStringLiteral("xscreensaver runs")
+                       : QString();
+        },
+    };
+    QProcess saver;
+    saver.setProcessChannelMode(QProcess::ForwardedChannels);
+    IdleWatcher watcher(
+        *source, time,
+        [&] { saver.start(QCoreApplication::applicationFilePath(), {QStringLiteral("/s")}); },
+        std::move(checks));
+    QObject::connect(&saver, &QProcess::finished, &watcher, &IdleWatcher::saverEnded);
+    QObject::connect(&saver, &QProcess::errorOccurred, &watcher, [&](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart) {
+            say(QStringLiteral("cannot start the saver: ") + saver.errorString());
+            watcher.saverEnded();
+        }
+    });
+    QObject::connect(&inhibitors, &platform::ScreenSaverInhibitors::released, &watcher,
+                     &IdleWatcher::released);
+    QObject::connect(&watcher, &IdleWatcher::heldBack,
+                     [](const QString& reason) { say(QStringLiteral("idle, but ") + reason); });
+    QObject::connect(&watcher, &IdleWatcher::saverStarting,
+                     [] { say(QStringLiteral("idle: starting the saver")); });
+
+    say(QStringLiteral("starting the saver after %1 s of inactivity (%2%3)")
+            .arg(std::chrono::duration_cast<std::chrono::seconds>(time).count())
+            .arg(source->name(),
+                 serving ? QStringLiteral("; serving org.freedesktop.ScreenSaver") : QString()));
+    watcher.start();
+    return QGuiApplication::exec();
+}
+
+} // namespace vantrel

@@ -1,0 +1,141 @@
+// The inhibitors served on the session bus where no desktop serves them, asked for and let go
+// by other programs on a bus of the test's own; and Plasma's power management, asked through a
+// stand-in of its policy agent.
+#include "SessionBus.h"
+#include "platform/InstanceLock.h"
+#include "platform/SessionInhibitors.h"
+
+#include <QDBusPendingCallWatcher>
+#include <QDBusReply>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <atomic>
+#include <unistd.h>
+
+using namespace vantrel::platform;
+using vantrel::test::SessionBus;
+
+namespace {
+
+/// A call from another connection of this process, answered by this thread's event loop.
+QDBusMessage callScreenSaver(const QDBusConnection& caller, const QString& path,
+                             const QString& method, const QVariantList& arguments) {
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.ScreenSaver"), path,
+                                       QStringLiteral("org.freedesktop.ScreenSaver"), method);
+    call.setArguments(arguments);
+    QDBusPendingCall pending = caller.asyncCall(call);
+    QDBusPendingCallWatcher answered(pending);
+    [[maybe_unused]] const bool done =
+        QTest::qWaitFor([&] { return answered.isFinished(); }, 10000);
+    return pending.reply();
+}
+
+QDBusReply<uint> inhibit(const QDBusConnection& caller, const QString& application) {
+    return callScreenSaver(caller, QStringLiteral("/org/freedesktop/ScreenSaver"),
+                           QStringLiteral("Inhibit"), {application, QStringLiteral("playing")});
+}
+
+void unInhibit(const QDBusConnection& caller, uint cookie) {
+    callScreenSaver(caller, QStringLiteral("/ScreenSaver"), QStringLiteral("UnInhibit"), {cookie});
+}
+
+/// Plasma's policy agent as far as the watcher asks it.
+class PolicyAgent : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.Solid.PowerManagement.PolicyAgent")
+
+public:
+    std::atomic<uint> held = 0;
+
+public Q_SLOTS:
+    bool HasInhibition(uint types) { return (held & types) != 0; }
+};
+
+} // namespace
+
+class TestSessionInhibitors : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(m_bus.up(), "dbus-daemon did not start"); }
+
+    void inhibitorsHoldUntilTheirCallerLetsGoOrLeaves() {
+        ScreenSaverInhibitors served(m_bus.connect(QStringLiteral("served")));
+        QVERIFY(served.serve());
+        ScreenSaverInhibitors second(m_bus.connect(QStringLiteral("second")));
+        QVERIFY(!second.serve()); // the name is taken
+        QSignalSpy released(&served, &ScreenSaverInhibitors::released);
+
+        QDBusConnection player = m_bus.connect(QStringLiteral("player"));
+        QDBusConnection other = m_bus.connect(QStringLiteral("other"));
+        const QDBusReply<uint> first = inhibit(player, QStringLiteral("player"));
+        QVERIFY2(first.isValid(), qPrintable(first.error().message()));
+        const QDBusReply<uint> again = inhibit(player, QStringLiteral("player"));
+        QVERIFY(again.value() != first.value());
+        QCOMPARE(served.holder(), QStringLiteral("player"));
+
+        unInhibit(other, first.value()); // not the other program's to let go
+        unInhibit(player, first.value());
+        QCOMPARE(served.holder(), QStringLiteral("player"));
+        QCOMPARE(released.count(), 0);
+        unInhibit(player, again.value());
+        QVERIFY(served.holder().isEmpty());
+        QCOMPARE(released.count(), 1);
+
+        // A program that ends without letting go.
+        QVERIFY(inhibit(player, QStringLiteral("player")).isValid());
+        player = QDBusConnection(QStringLiteral("none")); // the last reference goes
+        QDBusConnection::disconnectFromBus(QStringLiteral("player"));
+        QTRY_COMPARE(released.count(), 2);
+        QVERIFY(served.holder().isEmpty());
+        QDBusConnection::disconnectFromBus(QStringLiteral("other"));
+    }
+
+    void plasmaPowerManagementIsAskedWhereItRuns() {
+        QDBusConnection plasma = m_bus.connect(QStringLiteral("plasma"));
+        QDBusConnection watcher = m_bus.connect(QStringLiteral("watcher"));
+        QVERIFY(!plasmaHoldsScreen(watcher)); // nobody serves it
+        // Another program answers it: here another thread, as the watcher's call waits.
+        QThread elsewhere;
+        elsewhere.start();
+        PolicyAgent agent;
+        agent.moveToThread(&elsewhere);
+        const auto stop = qScopeGuard([&] {
+            elsewhere.quit();
+            elsewhere.wait();
+        });
+        QVERIFY(plasma.registerObject(QStringLiteral("/org/kde/Solid/PowerManagement/PolicyAgent"),
+                                      &agent, QDBusConnection::ExportAllSlots));
+        QVERIFY(
+            plasma.registerService(QStringLiteral("org.kde.Solid.PowerManagement.PolicyAgent")));
+        QVERIFY(!plasmaHoldsScreen(watcher));
+        agent.held = 1; // only sleep is held back: the screen may go
+        QVERIFY(!plasmaHoldsScreen(watcher));
+        agent.held = 4 | 1;
+        QVERIFY(plasmaHoldsScreen(watcher));
+        plasma.unregisterService(QStringLiteral("org.kde.Solid.PowerManagement.PolicyAgent"));
+    }
+
+    void oneProcessHoldsALockAtATime() {
+        const QString name = QStringLiteral("test-lock");
+        QVERIFY(!InstanceLock::holder(name));
+        {
+            InstanceLock first(name);
+            QVERIFY(first.acquire());
+            QCOMPARE(InstanceLock::holder(name).value_or(-1), qint64(::getpid()));
+            QVERIFY(first.held()); // looking did not let go of it
+            InstanceLock second(name);
+            QVERIFY(!second.acquire());
+        }
+        QVERIFY(!InstanceLock::holder(name));
+    }
+
+private:
+    SessionBus m_bus;
+};
+
+QTEST_GUILESS_MAIN(TestSessionInhibitors)
+#include "tst_SessionInhibitors.moc"
