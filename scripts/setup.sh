@@ -13,7 +13,7 @@ packages=(
     clang libclang-rt-dev
     qt6-wayland qt6-wayland-dev qt6-wayland-dev-tools wayland-protocols plasma-wayland-protocols
     libwayland-dev libxcb-screensaver0-dev dbus
-    sway grim wtype mutter kwin-wayland wayland-utils
+    sway grim wtype mutter kwin-wayland wayland-utils powerdevil qtwayland5 python3-gi
 )
 missing=()
 for package in "${packages[@]}"; do

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRasterWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -15,6 +16,32 @@ constexpr int kWidestKeptLine = 16384;
 
 } // namespace
 
+/// The band's own surface: it paints the line at the offset into a backing store of the band's
+/// size. Input passes through it to the saver window below.
+class BandSurface final : public QRasterWindow {
+public:
+    BandSurface() { setFlag(Qt::WindowTransparentForInput); }
+
+    void show(const QImage& line, const QColor& back, int offset) {
+        m_line = line;
+        m_back = back;
+        m_offset = offset;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
+        painter.fillRect(event->rect(), m_back);
+        painter.drawImage(QPoint(m_offset, 0), m_line);
+    }
+
+private:
+    QImage m_line;
+    QColor m_back;
+    int m_offset = 0;
+};
+
 TickerLabel::TickerLabel(QWidget* parent) : QWidget(parent) {
     QFont font(QStringLiteral("Arial"));
     font.setPointSizeF(14.25);
@@ -25,6 +52,10 @@ TickerLabel::TickerLabel(QWidget* parent) : QWidget(parent) {
         // A window of its own on the server, so the server can move the line in it.
         setAttribute(Qt::WA_DontCreateNativeAncestors);
         setAttribute(Qt::WA_NativeWindow);
+    } else if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+        m_surface = new BandSurface;
+        m_surfaceHolder = QWidget::createWindowContainer(m_surface, this);
+        m_surfaceHolder->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 }
 
@@ -50,20 +81,32 @@ void TickerLabel::setTextOffset(int offset) {
     }
     m_offset = offset;
     m_movedOnServer = moveOnServer();
-    if (!m_movedOnServer) {
+    if (m_surface) {
+        showOnSurface();
+    } else if (!m_movedOnServer) {
         update();
     }
+}
+
+void TickerLabel::showOnSurface() {
+    m_surface->show(line(), m_back, m_offset);
 }
 
 void TickerLabel::textChanged() {
     m_lineMade = false;
     m_line = QImage();
     m_server.release();
+    if (m_surface) {
+        showOnSurface();
+    }
     update();
 }
 
 void TickerLabel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    if (m_surfaceHolder) {
+        m_surfaceHolder->setGeometry(rect());
+    }
     textChanged();
 }
 

@@ -11,7 +11,10 @@ namespace vantrel {
 /// The label of the quotes and facts band: one line of text drawn at a horizontal offset, in
 /// device-independent pixels, so the band can scroll it. It repaints only itself. The line is
 /// laid out once per text and kept as a picture; on an X server that picture stays on the server
-/// and a move is one copy there, with nothing painted.
+/// and a move is one copy there, with nothing painted. On Wayland the band is a surface of its
+/// own, so a move sends the compositor the band alone rather than the whole screen's picture.
+class BandSurface;
+
 class TickerLabel : public QWidget {
     Q_OBJECT
 
@@ -39,6 +42,7 @@ private:
     void textChanged();
     const QImage& line();
     bool moveOnServer();
+    void showOnSurface();
 
     QString m_caption;
     QColor m_text = Qt::white;
@@ -51,6 +55,8 @@ private:
     WId m_serverWindow = 0;
     bool m_serverRefused = false;
     bool m_movedOnServer = false;
+    BandSurface* m_surface = nullptr; ///< Wayland only
+    QWidget* m_surfaceHolder = nullptr;
 };
 
 } // namespace vantrel
