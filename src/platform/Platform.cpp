@@ -35,6 +35,21 @@ std::unique_ptr<Platform> createPlatform() {
     return std::make_unique<NullPlatform>();
 }
 
+bool saverBypassesWindowManager(const QString& qtPlatform, const QString& waylandDisplay,
+                                const QString& currentDesktop) {
+    if (qtPlatform != QLatin1String("xcb") || waylandDisplay.isEmpty()) {
+        return false;
+    }
+    const QStringList desktops = currentDesktop.toLower().split(u':', Qt::SkipEmptyParts);
+    return !desktops.contains(QLatin1String("gnome")) && !desktops.contains(QLatin1String("kde"));
+}
+
+bool saverBypassesWindowManager() {
+    return saverBypassesWindowManager(QGuiApplication::platformName(),
+                                      qEnvironmentVariable("WAYLAND_DISPLAY"),
+                                      qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+}
+
 QString sessionName() {
     return QGuiApplication::platformName() == QLatin1String("wayland") ? QStringLiteral("Wayland")
                                                                        : QStringLiteral("X11");

@@ -71,6 +71,15 @@ public:
 /// when its server answers, Wayland, else the null platform.
 std::unique_ptr<Platform> createPlatform();
 
+/// Whether the full-screen saver's windows place themselves over their monitors, bypassing the
+/// window manager: on X11 served by a Wayland compositor (Xwayland) other than GNOME's or KDE's,
+/// whose tiling window managers would tile them and put them all on one output. Such a
+/// compositor still gives the keyboard to a bypassing window of the normal type.
+bool saverBypassesWindowManager(const QString& qtPlatform, const QString& waylandDisplay,
+                                const QString& currentDesktop);
+/// The same for this application and its environment.
+bool saverBypassesWindowManager();
+
 /// The kind of session the application's windows are in, as the user knows it: "Wayland" or
 /// "X11" (also for Qt's platforms without a window system, which stand in for X11 in tests).
 QString sessionName();

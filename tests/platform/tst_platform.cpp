@@ -40,6 +40,42 @@ private Q_SLOTS:
         qunsetenv("XSCREENSAVER_WINDOW");
     }
 
+    // Only a tiling compositor's Xwayland needs the saver to place its windows itself.
+    void saverWindowsBypassTheWindowManagerOnlyUnderXwayland_data() {
+        QTest::addColumn<QString>("qtPlatform");
+        QTest::addColumn<QString>("waylandDisplay");
+        QTest::addColumn<QString>("desktop");
+        QTest::addColumn<bool>("bypass");
+        QTest::newRow("X server") << "xcb"
+                                  << ""
+                                  << "" << false;
+        QTest::newRow("sway's Xwayland") << "xcb"
+                                         << "wayland-1"
+                                         << "sway" << true;
+        QTest::newRow("unknown compositor") << "xcb"
+                                            << "wayland-0"
+                                            << "" << true;
+        QTest::newRow("GNOME's Xwayland") << "xcb"
+                                          << "wayland-0"
+                                          << "ubuntu:GNOME" << false;
+        QTest::newRow("Plasma's Xwayland") << "xcb"
+                                           << "wayland-0"
+                                           << "KDE" << false;
+        QTest::newRow("native Wayland") << "wayland"
+                                        << "wayland-1"
+                                        << "sway" << false;
+        QTest::newRow("offscreen") << "offscreen"
+                                   << "wayland-1"
+                                   << "" << false;
+    }
+    void saverWindowsBypassTheWindowManagerOnlyUnderXwayland() {
+        QFETCH(QString, qtPlatform);
+        QFETCH(QString, waylandDisplay);
+        QFETCH(QString, desktop);
+        QFETCH(bool, bypass);
+        QCOMPARE(saverBypassesWindowManager(qtPlatform, waylandDisplay, desktop), bypass);
+    }
+
     void unreachableDisplayFallsBackToNothing() {
         qputenv("DISPLAY", ":999");
         const auto platform = createPlatform();

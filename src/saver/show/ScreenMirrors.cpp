@@ -1,6 +1,7 @@
 #include "show/ScreenMirrors.h"
 
 #include "display/ImageView.h"
+#include "platform/Platform.h"
 #include "show/SlideOnView.h"
 
 #include <QCloseEvent>
@@ -11,9 +12,14 @@
 
 namespace vantrel {
 
+Qt::WindowFlags coveringWindowFlags() {
+    const Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+    return platform::saverBypassesWindowManager() ? flags | Qt::BypassWindowManagerHint : flags;
+}
+
 MirrorWindow::MirrorWindow(QScreen* target, const QColor& background, TransitionClock* clock)
     : m_target(target), m_decoder(decodingForSlides(background)) {
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setWindowFlags(coveringWindowFlags());
     setCursor(Qt::BlankCursor);
     setFocusPolicy(Qt::StrongFocus);
     QPalette colours = palette();

@@ -18,6 +18,9 @@ namespace vantrel {
 class ImageView;
 class TransitionClock;
 
+/// The flags of a window that covers a monitor for the full-screen saver.
+Qt::WindowFlags coveringWindowFlags();
+
 /// One more monitor covered by the running saver: the picture alone, fitted to the whole
 /// monitor, without band or caption. Input and a close request go to its owner.
 class MirrorWindow final : public QWidget {

@@ -2,7 +2,9 @@
 
 #include "display/ImageView.h"
 #include "display/ViewGeometry.h"
+#include "platform/Platform.h"
 #include "show/SaverWindowName.h"
+#include "show/ScreenMirrors.h"
 #include "show/SlideOnView.h"
 #include "show/TickerLabel.h"
 #include "sound/SoundRotation.h"
@@ -72,7 +74,7 @@ void frmMainSS::opening() {
     // A preview and a locker's guest leave the cursor and the stacking to their host.
     if (!m_preview && !m_env.hostedByLocker) {
         setCursor(Qt::BlankCursor);
-        setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        setWindowFlags(coveringWindowFlags());
     }
     // Each setting is read at its own step, so a bad one stops the opening only there.
     const SaverColours colours = readSaverColours(m_env.store);
@@ -183,6 +185,19 @@ void frmMainSS::showSaver() {
     raise();
     activateWindow();
     setFocus();
+    if (platform::saverBypassesWindowManager()) {
+        holdKeyboard(100);
+    }
+}
+
+// A window that bypasses the window manager is given the keyboard by nobody: it takes it
+// itself, once it is on the screen.
+void frmMainSS::holdKeyboard(int triesLeft) {
+    QWindow* window = windowHandle();
+    if (!isVisible() || !window || window->setKeyboardGrabEnabled(true) || triesLeft <= 0) {
+        return;
+    }
+    QTimer::singleShot(50, this, [this, triesLeft] { holdKeyboard(triesLeft - 1); });
 }
 
 // A new screen-sized buffer takes many page faults when first written (tens of milliseconds on

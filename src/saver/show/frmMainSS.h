@@ -87,6 +87,7 @@ protected:
 
 private:
     void paintAhead();
+    void holdKeyboard(int triesLeft);
     void opening();
     void setColours(const SaverColours& colours);
     TextList readLists();
