@@ -1,9 +1,12 @@
 // The running saver on a real X server at 1920x1080 with 24-megapixel photographs: how soon a
 // tick's picture starts to come in, what a standing picture with the band costs (beside a timer
-// that does nothing but fire as often as the band steps), and memory over a long show.
+// that does nothing but fire as often as the band steps), and memory over a long show. On a
+// Wayland compositor the first two, named "..._wayland", beside what Qt takes to show a band-sized
+// window that changes as often as the band steps.
 #include "BenchSupport.h"
 #include "display/ImageView.h"
 #include "platform/LargeMemory.h"
+#include "show/TickerLabel.h"
 #include "show/frmMainSS.h"
 #include "storage/ListFiles.h"
 #include "storage/Settings.h"
@@ -11,6 +14,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QPainter>
+#include <QRasterWindow>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -88,6 +93,34 @@ double idleTimerFloorCpuPercent(int intervalMs) {
     return cpuPercentOver(20000);
 }
 
+/// Qt's own cost of a band on Wayland: a window of the band's size, repainted at each step.
+double bandWindowFloorCpuPercent(int intervalMs, QSize size) {
+    class Band : public QRasterWindow {
+    public:
+        int offset = 0;
+
+    protected:
+        void paintEvent(QPaintEvent*) override {
+            QPainter painter(this);
+            painter.fillRect(rect(), Qt::black);
+            painter.setPen(Qt::white);
+            painter.drawText(rect().translated(-offset % width(), 0), Qt::AlignVCenter,
+                             QStringLiteral("Honey never spoils."));
+        }
+    } band;
+    band.resize(size);
+    band.show();
+    QTimer timer;
+    timer.setInterval(intervalMs);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++band.offset;
+        band.update();
+    });
+    timer.start();
+    runFor(3000);
+    return cpuPercentOver(20000);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -111,6 +144,20 @@ int main(int argc, char* argv[]) {
 
     SettingsStore store(dir.filePath(QStringLiteral("vantrel3.ini")));
     store.write(Setting::Mute, QStringLiteral("1"));
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+        frmMainSS saver(frmMainSS::Environment{QStringLiteral("/s"), data, store, {}, [] {
+                                               }});
+        saver.showSaver();
+        runFor(300);
+        printFigure("tick_to_first_frame_wayland_ms", tickToFirstFrameMs(saver), "ms");
+        printFigure("idle_cpu_percent_wayland", idleCpuPercent(saver), "%");
+        const int step = saver.tmrScroll.interval();
+        const QSize band = saver.lblScroll()->size();
+        saver.close();
+        printFigure("band_window_floor_cpu_percent_wayland", bandWindowFloorCpuPercent(step, band),
+                    "%");
+        return 0;
+    }
     {
         frmMainSS saver(frmMainSS::Environment{QStringLiteral("/s"), data, store, {}, [] {
                                                }});

@@ -4,6 +4,7 @@
 #include "platform/InstanceLock.h"
 #include "platform/SessionInhibitors.h"
 #include "platform/UserProcesses.h"
+#include "startup/TracedWindows.h"
 #include "storage/Settings.h"
 
 #include <QGuiApplication>
@@ -127,8 +128,11 @@ int runIdleWatcher(int argc, char* argv[]) {
                      &IdleWatcher::released);
     QObject::connect(&watcher, &IdleWatcher::heldBack,
                      [](const QString& reason) { say(QStringLiteral("idle, but ") + reason); });
-    QObject::connect(&watcher, &IdleWatcher::saverStarting,
-                     [] { say(QStringLiteral("idle: starting the saver")); });
+    const bool trace = qEnvironmentVariableIsSet("VANTREL_TRACE_STARTUP");
+    QObject::connect(&watcher, &IdleWatcher::saverStarting, [trace] {
+        say(QStringLiteral("idle: starting the saver") +
+            (trace ? QStringLiteral(" at %1 ms").arg(monotonicMs()) : QString()));
+    });
 
     say(QStringLiteral("starting the saver after %1 s of inactivity (%2%3)")
             .arg(std::chrono::duration_cast<std::chrono::seconds>(time).count())

@@ -2,7 +2,26 @@
 
 #include "startup/Startup.h"
 
+#include <QObject>
+
 namespace vantrel {
+
+/// Milliseconds on the system's monotonic clock, which every process reads alike: traces of
+/// two processes compare.
+qint64 monotonicMs();
+
+/// Says "first frame at N ms" on standard error when the first of the program's windows is
+/// first on the screen (its first expose), N from `monotonicMs`.
+class FirstFrameTrace : public QObject {
+public:
+    FirstFrameTrace();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool m_said = false;
+};
 
 /// Passes every call on, and writes "vantrel3: first window call" to standard error at the
 /// first one, for the start-up benchmark.

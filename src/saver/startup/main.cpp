@@ -40,6 +40,10 @@ int main(int argc, char* argv[]) {
     vantrel::ProgramWindows program(store, *platform);
     vantrel::TracedWindows traced(program);
     const bool trace = qEnvironmentVariableIsSet("VANTREL_TRACE_STARTUP");
+    std::optional<vantrel::FirstFrameTrace> firstFrame;
+    if (trace) {
+        firstFrame.emplace();
+    }
     vantrel::ModeWindows& windows = trace ? static_cast<vantrel::ModeWindows&>(traced) : program;
 
     const QStringList arguments = QApplication::arguments().mid(1);
