@@ -29,6 +29,7 @@ constexpr NamedDesktop kCurrentDesktopNames[] = {
     {"MATE", Desktop::Mate},
     {"KDE", Desktop::Kde},
     {"XFCE", Desktop::Xfce},
+    {"sway", Desktop::Sway},
 };
 
 // Session names vary more ("plasmawayland", "gnome-xorg", "xubuntu"); a part of the name
@@ -37,7 +38,7 @@ constexpr NamedDesktop kSessionNameParts[] = {
     {"xfce", Desktop::Xfce},   {"xubuntu", Desktop::Xfce},      {"plasma", Desktop::Kde},
     {"kde", Desktop::Kde},     {"cinnamon", Desktop::Cinnamon}, {"mate", Desktop::Mate},
     {"gnome", Desktop::Gnome}, {"ubuntu", Desktop::Gnome},      {"budgie", Desktop::Gnome},
-    {"unity", Desktop::Gnome},
+    {"unity", Desktop::Gnome}, {"sway", Desktop::Sway},
 };
 
 const QString kGsettings = QStringLiteral("gsettings");
@@ -166,6 +167,19 @@ bool setXfceWallpaper(const QString& path) {
     return anySet;
 }
 
+// sway reads the picture's name inside its own command language, in double quotes, where a
+// quote or a backslash of the name would be read as the language's own: such a name is not
+// passed.
+bool setSwayWallpaper(const QString& path) {
+    if (path.contains(u'"') || path.contains(u'\\')) {
+        return false;
+    }
+    return runDesktopCommand({QStringLiteral("swaymsg"),
+                              {QStringLiteral("output"), QStringLiteral("*"), QStringLiteral("bg"),
+                               u'"' + path + u'"', QStringLiteral("center")}})
+        .succeeded;
+}
+
 bool setThroughDesktop(Desktop desktop, const QString& path) {
     switch (desktop) {
     case Desktop::Gnome:
@@ -176,6 +190,8 @@ bool setThroughDesktop(Desktop desktop, const QString& path) {
         return setKdeWallpaper(path);
     case Desktop::Xfce:
         return setXfceWallpaper(path);
+    case Desktop::Sway:
+        return setSwayWallpaper(path);
     case Desktop::Unknown:
         break;
     }

@@ -9,7 +9,7 @@ namespace vantrel {
 
 /// The desktops whose own wallpaper setting the program knows. Unknown means a bare X server
 /// (or a desktop that keeps no such setting), where the root window is painted instead.
-enum class Desktop { Unknown, Gnome, Cinnamon, Mate, Kde, Xfce };
+enum class Desktop { Unknown, Gnome, Cinnamon, Mate, Kde, Xfce, Sway };
 
 /// The running desktop, named by XDG_CURRENT_DESKTOP (a colon-separated list, first known name
 /// wins) or, when that names none, by DESKTOP_SESSION.

@@ -63,6 +63,7 @@ private Q_SLOTS:
         QTest::newRow("xubuntu is Xfce") << none << QStringLiteral("xubuntu") << Desktop::Xfce;
         QTest::newRow("mate session")
             << QStringLiteral("LXQt") << QStringLiteral("mate") << Desktop::Mate;
+        QTest::newRow("sway") << QStringLiteral("sway") << none << Desktop::Sway;
         QTest::newRow("bare X server") << none << none << Desktop::Unknown;
         QTest::newRow("unknown desktop")
             << QStringLiteral("i3") << QStringLiteral("i3") << Desktop::Unknown;
@@ -135,6 +136,23 @@ private Q_SLOTS:
         QVERIFY2(script.contains(QStringLiteral("d.writeConfig(\"Image\", \"") + uri() + u'"'),
                  qPrintable(script));
         QVERIFY(script.contains(QStringLiteral("d.writeConfig(\"FillMode\", 6)")));
+    }
+
+    // sway's own command, the name quoted in its language; a name that would need more than the
+    // quotes is not passed at all.
+    void swaySetsEveryOutput() {
+        RecordingCommands commands;
+        QVERIFY(commands.install(QStringLiteral("swaymsg")));
+        setDesktop("sway");
+        const QString plain = m_pictures.filePath(QStringLiteral("my pictures/plain; one.bmp"));
+        QVERIFY(QFile::copy(m_bitmap, plain));
+        QVERIFY(SetWallpaper(plain));
+        QCOMPARE(commands.calls(),
+                 QList<QStringList>{
+                     call({QStringLiteral("swaymsg"), QStringLiteral("output"), QStringLiteral("*"),
+                           QStringLiteral("bg"), u'"' + plain + u'"', QStringLiteral("center")})});
+        QVERIFY(!SetWallpaper(m_bitmap)); // its name holds quotes
+        QCOMPARE(commands.calls().size(), 1);
     }
 
     void plasmaToolServesWhenTheShellTakesNoScript_data() {
