@@ -93,8 +93,16 @@ double idleTimerFloorCpuPercent(int intervalMs) {
     return cpuPercentOver(20000);
 }
 
-/// Qt's own cost of a band on Wayland: a window of the band's size, repainted at each step.
+/// Qt's own cost of a band on Wayland: a surface of the band's size over a full-screen window
+/// that stands still, repainted at each step.
 double bandWindowFloorCpuPercent(int intervalMs, QSize size) {
+    class Screen : public QRasterWindow {
+    protected:
+        void paintEvent(QPaintEvent*) override {
+            QPainter(this).fillRect(QRect(QPoint(0, 0), size()), Qt::black);
+        }
+    } screen;
+    screen.showFullScreen();
     class Band : public QRasterWindow {
     public:
         int offset = 0;
@@ -102,13 +110,16 @@ double bandWindowFloorCpuPercent(int intervalMs, QSize size) {
     protected:
         void paintEvent(QPaintEvent*) override {
             QPainter painter(this);
-            painter.fillRect(rect(), Qt::black);
+            const QRect all(QPoint(0, 0), size());
+            painter.fillRect(all, Qt::black);
             painter.setPen(Qt::white);
-            painter.drawText(rect().translated(-offset % width(), 0), Qt::AlignVCenter,
+            painter.drawText(all.translated(-offset % width(), 0), Qt::AlignVCenter,
                              QStringLiteral("Honey never spoils."));
         }
     } band;
-    band.resize(size);
+    band.setParent(&screen);
+    band.setFlag(Qt::WindowTransparentForInput);
+    band.setGeometry(QRect(QPoint(0, screen.height() - size.height()), size));
     band.show();
     QTimer timer;
     timer.setInterval(intervalMs);
