@@ -41,7 +41,15 @@ bool InstanceLock::acquire() {
     if (fd < 0) {
         return false;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // Another process's `holder` holds the lock for an instant: a few more tries see past it.
+    bool taken = false;
+    for (int tries = 0; tries < 5 && !taken; ++tries) {
+        taken = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (!taken) {
+            ::usleep(2000);
+        }
+    }
+    if (!taken) {
         ::close(fd);
         return false;
     }

@@ -12,19 +12,20 @@ QString lockName(const QString& windowClass) {
 
 bool WaylandPlatform::findTopLevelWindow(const QString& caption, const QString& windowClass) const {
     Q_UNUSED(caption);
-    if (windowClass.isEmpty()) {
-        return false;
-    }
-    return m_classes.contains(windowClass) || InstanceLock::holder(lockName(windowClass));
+    return !windowClass.isEmpty() && !claim(windowClass);
 }
 
 void WaylandPlatform::setWindowClass(quintptr window, const QString& windowClass) {
     Q_UNUSED(window);
+    claim(windowClass);
+}
+
+bool WaylandPlatform::claim(const QString& windowClass) const {
     auto& lock = m_classes[windowClass];
     if (!lock) {
         lock = std::make_unique<InstanceLock>(lockName(windowClass));
     }
-    lock->acquire();
+    return lock->acquire();
 }
 
 } // namespace vantrel::platform

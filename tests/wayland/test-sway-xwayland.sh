@@ -6,11 +6,11 @@ set -euo pipefail
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/compositors.sh"
-trap stop_compositor EXIT
+shots=$(mktemp -d)
+trap 'stop_compositor; rm -rf "$shots"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-start_sway 2 640x360
-shots=$(mktemp -d)
+COMPOSITOR_XWAYLAND=1 start_sway 2 640x360
 QT_QPA_PLATFORM=xcb XDG_CURRENT_DESKTOP=sway "$program" /s &
 saver=$!
 

@@ -43,8 +43,8 @@ frmSplash::frmSplash(int showMs, QWidget* parent)
     setPalette(QPalette(Qt::white));
     picture(this, productPicture(rect(0, 0, 2790, 1380).size()), rect(495, 165, 2790, 1380));
     picture(this, productLogo(rect(0, 0, 2805, 825).size()), rect(3705, 720, 2805, 825));
-    label(this, QStringLiteral("Linux (%1)").arg(platform::sessionName()), 15.75, twipsPoint(*this, 2730, 1590),
-          Qt::AlignRight);
+    label(this, QStringLiteral("Linux (%1)").arg(platform::sessionName()), 15.75,
+          twipsPoint(*this, 2730, 1590), Qt::AlignRight);
     m_version = label(this, QStringLiteral("Version ") + versionText(), 12,
                       twipsPoint(*this, 3840, 1905), Qt::AlignCenter);
     QTimer::singleShot(showMs, Qt::PreciseTimer, this, [this] {

@@ -139,7 +139,14 @@ int runIdleWatcher(int argc, char* argv[]) {
             .arg(source->name(),
                  serving ? QStringLiteral("; serving org.freedesktop.ScreenSaver") : QString()));
     watcher.start();
-    return QGuiApplication::exec();
+    platform::quitOnTerminationSignals();
+    const int code = QGuiApplication::exec();
+    // A watcher told to stop takes its saver with it.
+    if (saver.state() != QProcess::NotRunning) {
+        saver.terminate();
+        saver.waitForFinished(3000);
+    }
+    return code;
 }
 
 } // namespace vantrel

@@ -88,6 +88,12 @@ private Q_SLOTS:
         screenSaver.call(QStringLiteral("UnInhibit"), cookie.value());
         QTRY_VERIFY_WITH_TIMEOUT(saverUp(), 20000);
         QCOMPARE(watcher.state(), QProcess::Running);
+
+        // A watcher told to stop takes its saver with it.
+        watcher.terminate();
+        QVERIFY(watcher.waitForFinished(10000));
+        QCOMPARE(watcher.exitStatus(), QProcess::NormalExit);
+        QTRY_VERIFY_WITH_TIMEOUT(!saverUp(), 10000);
     }
 
 private:
