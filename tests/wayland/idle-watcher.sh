@@ -28,6 +28,11 @@
 #   await_saver N           waits until the watcher has started its Nth saver and it runs; sets
 #                           SAVER_PID
 #   end_saver               presses keys until the saver has ended; sets LAST_KEY (EPOCHREALTIME)
+#   expect_first_saver SINCE
+#                           checks that the watcher's first saver comes, IDLE_SECONDS or more
+#                           after SINCE (an EPOCHREALTIME)
+#   expect_saver_again      checks that keys end the saver and that the watcher starts the next
+#                           one IDLE_SECONDS or more after the last key
 #   stays_away SECONDS      checks that no saver starts in that time
 #   await_covered OUTPUT BACKGROUND [band]
 #                           waits until a screenshot of OUTPUT shows the saver over it: a
@@ -290,4 +295,22 @@ await_covered() { # output, background screenshot, [band]
             fail "after $IDLE_TEST_TIMEOUT s the saver does not cover $1: $COVER"
         sleep 0.5
     done
+}
+
+expect_first_saver() { # since
+    step "the watcher starts the saver after $IDLE_SECONDS s with no input"
+    await_saver 1
+    at_least "$IDLE_SECONDS" "$1" ||
+        fail "the saver came $(seconds_since "$1") s after the watcher started"
+}
+
+expect_saver_again() {
+    local next=$(($(said "$SAVER_STARTED") + 1))
+    step "keys end the saver, and it lets go of its lock"
+    end_saver
+    step "the watcher starts it again after $IDLE_SECONDS s with no input"
+    await_saver "$next"
+    at_least "$IDLE_SECONDS" "$LAST_KEY" ||
+        fail "the saver came back $(seconds_since "$LAST_KEY") s after the last key"
+    echo "  it came back $(seconds_since "$LAST_KEY") s after the last key"
 }

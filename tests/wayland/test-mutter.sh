@@ -19,19 +19,9 @@ start_watcher
 await_line "vantrel3: starting the saver after $IDLE_SECONDS s of inactivity\
  (org.gnome.Mutter.IdleMonitor; serving org.freedesktop.ScreenSaver)"
 
-step "the watcher starts the saver after $IDLE_SECONDS s with no input"
-await_saver 1
-at_least "$IDLE_SECONDS" "$watcher_started" ||
-    fail "the saver came $(seconds_since "$watcher_started") s after the watcher started"
+expect_first_saver "$watcher_started"
 
-step "keys end the saver, and it lets go of its lock"
-end_saver
-
-step "the watcher starts it again after $IDLE_SECONDS s with no input"
-await_saver 2
-at_least "$IDLE_SECONDS" "$LAST_KEY" ||
-    fail "the saver came back $(seconds_since "$LAST_KEY") s after the last key"
-echo "  it came back $(seconds_since "$LAST_KEY") s after the last key"
+expect_saver_again
 
 step "keys end it again"
 end_saver

@@ -30,10 +30,7 @@ second=$("$program" --watch-idle 2>&1) || fail "the second watcher failed: $seco
 [ "$second" = "vantrel3: the idle watcher runs already (process $watcher)" ] ||
     fail "the second watcher said: $second"
 
-step "the watcher starts the saver after $IDLE_SECONDS s with no input"
-await_saver 1
-at_least "$IDLE_SECONDS" "$watcher_started" ||
-    fail "the saver came $(seconds_since "$watcher_started") s after the watcher started"
+expect_first_saver "$watcher_started"
 
 step "the saver covers both outputs with pictures on black, the trivia along the first's bottom"
 band=band
@@ -51,14 +48,7 @@ echo "  it ended after $(seconds_since "$second_started") s"
 at_least 10 "$second_started" && fail "the second saver took 10 s and more to end"
 if ! kill -0 "$SAVER_PID" 2>/dev/null || ! saver_running; then fail "the first saver ended"; fi
 
-step "keys end the saver, and it lets go of its lock"
-end_saver
-
-step "the watcher starts it again after $IDLE_SECONDS s with no input"
-await_saver 2
-at_least "$IDLE_SECONDS" "$LAST_KEY" ||
-    fail "the saver came back $(seconds_since "$LAST_KEY") s after the last key"
-echo "  it came back $(seconds_since "$LAST_KEY") s after the last key"
+expect_saver_again
 
 step "while a client holds an idle inhibitor, the saver stays away"
 hold_idle_inhibitor || fail "no idle inhibitor"
