@@ -4,9 +4,11 @@
 #include "SessionBus.h"
 #include "platform/InstanceLock.h"
 #include "platform/SessionInhibitors.h"
+#include "platform/UserProcesses.h"
 
 #include <QDBusPendingCallWatcher>
 #include <QDBusReply>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -117,6 +119,17 @@ private Q_SLOTS:
         agent.held = 4 | 1;
         QVERIFY(plasmaHoldsScreen(watcher));
         plasma.unregisterService(QStringLiteral("org.kde.Solid.PowerManagement.PolicyAgent"));
+    }
+
+    // How the watcher tells that xscreensaver runs: a program of this user, by its name.
+    void aProgramOfTheUserIsFoundByItsName() {
+        QProcess sleeper;
+        sleeper.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+        QVERIFY(sleeper.waitForStarted());
+        QTRY_VERIFY(userRunsProgram(QStringLiteral("sleep")));
+        QVERIFY(!userRunsProgram(QStringLiteral("sleeping-beauty")));
+        sleeper.kill();
+        sleeper.waitForFinished();
     }
 
     void oneProcessHoldsALockAtATime() {
