@@ -65,7 +65,7 @@ QSize MirrorWindow::decodeBound() const {
 
 void MirrorWindow::keyPressEvent(QKeyEvent* event) {
     event->accept();
-    Q_EMIT input();
+    Q_EMIT keyPressed(event->key());
 }
 
 void MirrorWindow::closeEvent(QCloseEvent* event) {
@@ -128,6 +128,7 @@ void ScreenMirrors::followScreens() {
 void ScreenMirrors::addWindow(QScreen* screen) {
     auto window = std::make_unique<MirrorWindow>(screen, m_background, m_clock);
     connect(window.get(), &MirrorWindow::input, this, &ScreenMirrors::input);
+    connect(window.get(), &MirrorWindow::keyPressed, this, &ScreenMirrors::keyPressed);
     connect(window.get(), &MirrorWindow::closeRequested, this, &ScreenMirrors::closeRequested);
     window->cover();
     if (m_lastSlide) {

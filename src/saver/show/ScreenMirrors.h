@@ -40,6 +40,7 @@ public:
 
 Q_SIGNALS:
     void input();
+    void keyPressed(int key);
     void closeRequested();
 
 protected:
@@ -74,8 +75,10 @@ public:
     void prepare(const QString& path) override;
 
 Q_SIGNALS:
-    /// A key press or mouse event on one of the windows: it counts as input on the saver.
+    /// A mouse event on one of the windows: it counts as input on the saver.
     void input();
+    /// A key press on one of the windows, which the saver window takes as its own.
+    void keyPressed(int key);
     /// One of the windows was asked to close: the saver is to end.
     void closeRequested();
 

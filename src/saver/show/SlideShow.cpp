@@ -59,6 +59,8 @@ namespace {
 
 /// Input events passed over after a picture change; the next one ends the saver.
 constexpr int kFreeInputs = 3;
+/// How many pictures back the show's key goes.
+constexpr qsizetype kHistory = 100;
 
 } // namespace
 
@@ -78,6 +80,9 @@ SlideShow::SlideShow(TextList playList, Options options, SettingsStore& store, R
     // A preview shows its one picture at once.
     if (m_options.preview) {
         m_options.transitions = false;
+    }
+    if (!m_options.deckFile.isEmpty() && !m_options.preview) {
+        m_deck.emplace(m_options.deckFile);
     }
     m_timer.onTimeout([this] { tick(); });
 }
@@ -102,6 +107,44 @@ void SlideShow::transitionEnded() {
         if (!m_slideDue) {
             prepareNextPicture();
         }
+        armUnlessPaused();
+    }
+}
+
+void SlideShow::armUnlessPaused() {
+    if (!m_paused) {
+        m_timer.start();
+    }
+}
+
+void SlideShow::showNext() {
+    if (m_options.preview || m_slideDue) {
+        return;
+    }
+    m_timer.stop();
+    m_timer.setInterval(readSlideIntervalMs(m_store));
+    showNextPicture();
+}
+
+void SlideShow::showPrevious() {
+    if (m_options.preview || m_slideDue || m_history.size() < 2) {
+        return;
+    }
+    m_history.removeLast(); // the one on show
+    const qsizetype position = m_playList.entries.indexOf(m_history.takeLast());
+    if (position < 0) {
+        return; // taken off the list meanwhile
+    }
+    m_timer.stop();
+    m_drawnAhead = -1;
+    showPicture(position, slides::drawTransitionEffect(m_random));
+}
+
+void SlideShow::togglePause() {
+    m_paused = !m_paused;
+    if (m_paused) {
+        m_timer.stop();
+    } else if (!m_slideDue) {
         m_timer.start();
     }
 }
@@ -115,12 +158,18 @@ bool SlideShow::input() {
 }
 
 void SlideShow::showNextPicture() {
-    Slide slide;
-    slide.effect = slides::drawTransitionEffect(m_random);
-    m_playList.position = nextPosition(readRandomPictures(m_store));
+    const int effect = slides::drawTransitionEffect(m_random);
+    qsizetype position = nextPosition(readRandomPictures(m_store));
     if (m_options.preview) {
-        m_playList.position = slides::PickRandomPicture(m_playList.count(), m_random);
+        position = slides::PickRandomPicture(m_playList.count(), m_random);
     }
+    showPicture(position, effect);
+}
+
+void SlideShow::showPicture(qsizetype position, int effect) {
+    Slide slide;
+    slide.effect = effect;
+    m_playList.position = position;
     slide.path = m_playList.current();
     slide.transition = m_options.transitions;
     slide.bandAreaReserved = readBandAreaReserved(m_store);
@@ -137,11 +186,20 @@ void SlideShow::slideShown(qint16 loadResult) {
         dropFailedPicture();
     }
     m_intActivityCount = 0;
+    if (!failed && m_playList.position >= 0) {
+        m_history.append(m_playList.current());
+        if (m_history.size() > kHistory) {
+            m_history.removeFirst();
+        }
+        if (m_deck && readRandomPictures(m_store)) {
+            m_deck->shown(m_playList.current());
+        }
+    }
     if (!m_options.transitions) {
         prepareNextPicture();
     }
     if (!m_options.transitions && (!m_options.preview || failed)) {
-        m_timer.start();
+        armUnlessPaused();
     }
 }
 
@@ -150,9 +208,15 @@ qsizetype SlideShow::nextPosition(bool randomOrder) {
     if (!randomOrder) {
         return slides::nextInOrder(m_playList.position, m_playList.count());
     }
-    return drawn >= 0 && drawn < m_playList.count()
-               ? drawn
-               : slides::PickRandomPicture(m_playList.count(), m_random);
+    if (drawn >= 0 && drawn < m_playList.count()) {
+        return drawn;
+    }
+    return drawRandom();
+}
+
+qsizetype SlideShow::drawRandom() {
+    return m_deck ? m_deck->draw(m_playList.entries, m_random)
+                  : slides::PickRandomPicture(m_playList.count(), m_random);
 }
 
 // Gone for good: in order the show goes on from the top.
@@ -176,7 +240,7 @@ void SlideShow::prepareNextPicture() {
     }
     qsizetype next = slides::nextInOrder(m_playList.position, m_playList.count());
     if (readRandomPictures(m_store)) {
-        m_drawnAhead = slides::PickRandomPicture(m_playList.count(), m_random);
+        m_drawnAhead = drawRandom();
         next = m_drawnAhead;
     }
     m_view.prepare(m_playList.entries[next]);

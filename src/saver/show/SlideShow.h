@@ -1,5 +1,6 @@
 #pragma once
 
+#include "show/Deck.h"
 #include "storage/ListFiles.h"
 
 #include <QSize>
@@ -7,6 +8,7 @@
 #include <QTimer>
 #include <QtGlobal>
 #include <functional>
+#include <optional>
 
 namespace vantrel {
 
@@ -103,6 +105,7 @@ public:
         QString dataFolder; ///< where the play list's file is written again after a failure
         bool preview = false;
         bool transitions = true;
+        QString deckFile; ///< in random order, where the round without repeats is kept; empty: none
     };
 
     SlideShow(TextList playList, Options options, SettingsStore& store, Random& random,
@@ -120,12 +123,22 @@ public:
     /// A key press or a mouse event over the picture; true when it is the one that ends the saver.
     bool input();
 
+    /// The show's own keys, where that option is on: the next picture at once, the one shown
+    /// before it, and a pause that holds the picture until it is lifted.
+    void showNext();
+    void showPrevious();
+    void togglePause();
+    bool paused() const { return m_paused; }
+
     const TextList& playList() const { return m_playList; }
 
 private:
     void showNextPicture();
+    void showPicture(qsizetype position, int effect);
+    void armUnlessPaused();
     void slideShown(qint16 loadResult);
     qsizetype nextPosition(bool randomOrder);
+    qsizetype drawRandom();
     void dropFailedPicture();
     void prepareNextPicture();
 
@@ -136,8 +149,11 @@ private:
     SlideTimer& m_timer;
     SlideView& m_view;
     int m_intActivityCount = 0;
+    std::optional<Deck> m_deck;
     qsizetype m_drawnAhead = -1; ///< the random place drawn for the next picture, or -1
     bool m_slideDue = false;     ///< a picture is asked for and not shown yet
+    bool m_paused = false;
+    QStringList m_history; ///< the pictures shown, the last one on show, at most kHistory
 };
 
 /// The band's rules.

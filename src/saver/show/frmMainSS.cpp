@@ -94,9 +94,13 @@ void frmMainSS::opening() {
     if (m_env.mirrors) {
         m_views.add(*m_env.mirrors);
     }
-    m_show = std::make_unique<SlideShow>(
-        std::move(playList), SlideShow::Options{m_env.strAppPath, m_preview, !transitionsOff},
-        m_env.store, m_random, *m_tmr, m_views);
+    SlideShow::Options show{m_env.strAppPath, m_preview, !transitionsOff, {}};
+    if (showOption(m_env.store, "NO_REPEATS")) {
+        show.deckFile = m_env.strAppPath + QStringLiteral("/deck.txt");
+    }
+    m_show = std::make_unique<SlideShow>(std::move(playList), std::move(show), m_env.store,
+                                         m_random, *m_tmr, m_views);
+    m_showKeys = !m_preview && !m_env.hostedByLocker && showOption(m_env.store, "SHOW_KEYS");
     m_lngScrollSpeed = readSaverScrollSpeed(m_env.store);
     // The line moves once a frame, or less often when it would not move a whole unit.
     tmrScroll.setInterval(ticker::stepIntervalMs(m_lngScrollSpeed, currentScreen()->refreshRate()));
@@ -266,6 +270,25 @@ void frmMainSS::registerActivity() {
 
 void frmMainSS::keyPressEvent(QKeyEvent* event) {
     event->accept();
+    pressKey(event->key());
+}
+
+void frmMainSS::pressKey(int key) {
+    if (m_showKeys) {
+        switch (key) {
+        case Qt::Key_Left:
+            m_show->showPrevious();
+            return;
+        case Qt::Key_Right:
+            m_show->showNext();
+            return;
+        case Qt::Key_Space:
+            m_show->togglePause();
+            return;
+        default:
+            break;
+        }
+    }
     underHandler(QStringLiteral("Key Down"), [this] { registerActivity(); });
 }
 

@@ -72,6 +72,9 @@ public:
     bool pictureDue() const { return m_decoder && m_decoder->waiting(); }
     /// A key press or mouse event over a picture: the input rule may end the saver.
     void registerActivity();
+    /// A key press here or on a mirror: one of the show's keys where that option is on, else
+    /// input.
+    void pressKey(int key);
 
     QTimer tmrScroll;
 
@@ -106,6 +109,7 @@ private:
     Random& m_random;
     bool m_preview = false;
     int m_lngScrollSpeed = 5;
+    bool m_showKeys = false; ///< Left, Right and Space step and pause the show
     bool m_closing = false;
 
     ImageView* m_image = nullptr;

@@ -71,6 +71,8 @@ void ProgramWindows::createSaverWindow(const StartupState& state) {
     if (m_mirrors) {
         QObject::connect(m_mirrors.get(), &ScreenMirrors::input, m_saver.get(),
                          &frmMainSS::registerActivity);
+        QObject::connect(m_mirrors.get(), &ScreenMirrors::keyPressed, m_saver.get(),
+                         &frmMainSS::pressKey);
         QObject::connect(m_mirrors.get(), &ScreenMirrors::closeRequested, m_saver.get(),
                          &QWidget::close);
         QObject::connect(qGuiApp, &QGuiApplication::primaryScreenChanged, m_saver.get(),

@@ -54,11 +54,13 @@ class TestSlideShow : public QObject {
     Random m_random;
 
     /// A show over `paths`, started as the saver window's opening starts it.
-    SlideShow& started(const QStringList& paths, bool transitions, bool preview = false) {
+    SlideShow& started(const QStringList& paths, bool transitions, bool preview = false,
+                       const QString& deckFile = {}) {
         m_fixture->playList(paths);
         m_show = std::make_unique<SlideShow>(
-            TextList{paths, -1}, SlideShow::Options{m_fixture->data, preview, transitions},
-            *m_fixture->store, m_random, *m_timer, *m_view);
+            TextList{paths, -1},
+            SlideShow::Options{m_fixture->data, preview, transitions, deckFile}, *m_fixture->store,
+            m_random, *m_timer, *m_view);
         m_show->start();
         return *m_show;
     }
@@ -76,6 +78,81 @@ private Q_SLOTS:
         m_view = std::make_unique<RecordingView>();
     }
     void cleanup() { m_show.reset(); }
+
+    // Without repeats, a random show gives every picture once a round, drawn ahead as usual,
+    // and a new run goes on with the round where the last one left it.
+    void withoutRepeatsEveryPictureShowsOnceARound() {
+        set(Setting::Random, QStringLiteral("1"));
+        const QString deck = m_fixture->dir.filePath(QStringLiteral("deck.txt"));
+        const QStringList five{QStringLiteral("/p/1.png"), QStringLiteral("/p/2.png"),
+                               QStringLiteral("/p/3.png"), QStringLiteral("/p/4.png"),
+                               QStringLiteral("/p/5.png")};
+        started(five, false, false, deck);
+        QStringList shown;
+        for (int i = 0; i < 12; ++i) {
+            tick();
+            shown.append(m_view->lastShown());
+        }
+        for (int round = 0; round < 2; ++round) {
+            const QStringList part = shown.mid(round * 5, 5);
+            QCOMPARE(QSet<QString>(part.begin(), part.end()).size(), 5);
+        }
+        QCOMPARE(m_view->prepared.mid(0, 11), shown.mid(1, 11)); // decoded ahead as drawn
+
+        // The third round has shown two; the next run shows the other three first.
+        m_show.reset();
+        m_view = std::make_unique<RecordingView>();
+        started(five, false, false, deck);
+        QStringList next;
+        for (int i = 0; i < 3; ++i) {
+            tick();
+            next.append(m_view->lastShown());
+        }
+        const QStringList third = shown.mid(10, 2) + next;
+        QCOMPARE(QSet<QString>(third.begin(), third.end()).size(), 5);
+    }
+
+    // The show's keys: the next picture at once, back through what was shown, and a pause that
+    // holds the picture until it is lifted.
+    void keysStepAndPauseTheShow() {
+        started(kThree, false);
+        tick();
+        tick();
+        QCOMPARE(m_view->lastShown(), kThree[1]);
+        m_show->showNext();
+        QCOMPARE(m_view->lastShown(), kThree[2]);
+        QVERIFY(m_timer->isActive()); // the pause counts afresh
+        m_show->showPrevious();
+        QCOMPARE(m_view->lastShown(), kThree[1]);
+        m_show->showPrevious();
+        QCOMPARE(m_view->lastShown(), kThree[0]);
+        const qsizetype asked = m_view->slides.size();
+        m_show->showPrevious(); // nothing before the first
+        QCOMPARE(m_view->slides.size(), asked);
+
+        m_show->togglePause();
+        QVERIFY(m_show->paused());
+        QVERIFY(!m_timer->isActive());
+        m_show->showNext(); // a step while paused stays paused
+        QCOMPARE(m_view->lastShown(), kThree[1]);
+        QVERIFY(!m_timer->isActive());
+        m_show->togglePause();
+        QVERIFY(m_timer->isActive());
+        tick();
+        QCOMPARE(m_view->lastShown(), kThree[2]);
+    }
+
+    void aStepWaitsForThePictureStillDecoding() {
+        started(kThree, false);
+        tick();
+        m_view->holdBack = true;
+        tick();
+        const qsizetype asked = m_view->slides.size();
+        m_show->showNext();
+        m_show->showPrevious();
+        QCOMPARE(m_view->slides.size(), asked);
+        m_view->due();
+    }
 
     void picturesComeInOrderEachAPauseAfterTheLast() {
         started(kThree, false);
