@@ -193,6 +193,38 @@ private Q_SLOTS:
         QCOMPARE(m_ended, 1);
     }
 
+    // With the show's keys on, Left, Right and Space step and pause the show and are no input;
+    // any other key still is.
+    void showKeysStepThePicturesAndEndNothing() {
+        const QStringList pictures = threePictures();
+        m_fixture->playList(pictures);
+        set(Setting::TransEffect, QStringLiteral("1"));
+        m_fixture->store->WriteSetting(QStringLiteral("Vantrel"), QStringLiteral("Show"),
+                                       QStringLiteral("SHOW_KEYS"), QStringLiteral("1"));
+        const auto saver = open();
+        saver->show();
+        QVERIFY(QTest::qWaitForWindowExposed(saver.get()));
+        tick();
+        for (int i = 0; i < 5; ++i) {
+            QTest::keyClick(saver.get(), Qt::Key_Right);
+            QTRY_VERIFY(!saver->pictureDue());
+        }
+        QCOMPARE(saver->slideShow().playList().position, qsizetype(2)); // 0, then five on
+        QTest::keyClick(saver.get(), Qt::Key_Left);
+        QTRY_VERIFY(!saver->pictureDue());
+        QCOMPARE(saver->slideShow().playList().position, qsizetype(1));
+        QTest::keyClick(saver.get(), Qt::Key_Space);
+        QVERIFY(saver->slideShow().paused());
+        QVERIFY(!m_timer->isActive());
+        QTest::keyClick(saver.get(), Qt::Key_Space);
+        QVERIFY(m_timer->isActive());
+        QCOMPARE(m_ended, 0);
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(saver.get(), Qt::Key_A);
+        }
+        QCOMPARE(m_ended, 1);
+    }
+
     // A decoder that crashes, hangs or takes all memory in the helper costs that helper and
     // that picture: it leaves the play list like any picture that cannot load, the next one
     // shows, and input still ends the saver at once.
