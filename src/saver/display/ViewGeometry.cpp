@@ -38,4 +38,26 @@ QImage composeFrame(const QImage& picture, QSize view, const QColor& background,
     return frame;
 }
 
+// A picture shrunk to a few dozen pixels and drawn large again with smoothing is a blur that
+// costs next to nothing, whatever the blur's reach.
+void fillAroundWithBlur(QImage& frame, const QImage& picture, QRect place) {
+    const QRect whole = frame.rect();
+    if (frame.isNull() || picture.isNull() || place.contains(whole)) {
+        return;
+    }
+    constexpr int kBlurCells = 24; // across the frame's longer side
+    const QSize cover = picture.size().scaled(whole.size(), Qt::KeepAspectRatioByExpanding);
+    const qreal shrink = qreal(kBlurCells) / std::max(whole.width(), whole.height());
+    const QSize tiny(std::max(1, int(cover.width() * shrink)),
+                     std::max(1, int(cover.height() * shrink)));
+    const QImage blurred = picture.scaled(tiny, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QPainter painter(&frame);
+    painter.setClipRegion(QRegion(whole).subtracted(QRegion(place)));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRect target(
+        QPoint((whole.width() - cover.width()) / 2, (whole.height() - cover.height()) / 2), cover);
+    painter.drawImage(target, blurred);
+    painter.fillRect(whole, QColor(0, 0, 0, 140)); // darkened, so the picture stands out
+}
+
 } // namespace vantrel

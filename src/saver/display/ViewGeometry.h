@@ -20,4 +20,9 @@ QRect fitRect(QSize picture, QSize view);
 /// background alone.
 QImage composeFrame(const QImage& picture, QSize view, const QColor& background, qint32 mode);
 
+/// Fills `frame` outside `place`, where the picture lies, with a blurred and darkened
+/// enlargement of the same picture covering the whole frame: the fill beside a picture whose
+/// shape is not the frame's.
+void fillAroundWithBlur(QImage& frame, const QImage& picture, QRect place);
+
 } // namespace vantrel

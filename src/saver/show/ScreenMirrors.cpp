@@ -17,8 +17,9 @@ Qt::WindowFlags coveringWindowFlags() {
     return platform::saverBypassesWindowManager() ? flags | Qt::BypassWindowManagerHint : flags;
 }
 
-MirrorWindow::MirrorWindow(QScreen* target, const QColor& background, TransitionClock* clock)
-    : m_target(target), m_decoder(decodingForSlides(background)) {
+MirrorWindow::MirrorWindow(QScreen* target, const QColor& background, TransitionClock* clock,
+                           bool blurFill)
+    : m_target(target), m_decoder(decodingForSlides(background, decodeInHelper, blurFill)) {
     setWindowFlags(coveringWindowFlags());
     setCursor(Qt::BlankCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -80,8 +81,8 @@ void MirrorWindow::resizeEvent(QResizeEvent* event) {
     }
 }
 
-ScreenMirrors::ScreenMirrors(const QColor& background, TransitionClock* clock)
-    : m_background(background), m_clock(clock) {
+ScreenMirrors::ScreenMirrors(const QColor& background, TransitionClock* clock, bool blurFill)
+    : m_background(background), m_clock(clock), m_blurFill(blurFill) {
 }
 
 ScreenMirrors::~ScreenMirrors() = default;
@@ -126,7 +127,7 @@ void ScreenMirrors::followScreens() {
 
 // A monitor that comes while the show runs starts with the picture on show, at once.
 void ScreenMirrors::addWindow(QScreen* screen) {
-    auto window = std::make_unique<MirrorWindow>(screen, m_background, m_clock);
+    auto window = std::make_unique<MirrorWindow>(screen, m_background, m_clock, m_blurFill);
     connect(window.get(), &MirrorWindow::input, this, &ScreenMirrors::input);
     connect(window.get(), &MirrorWindow::keyPressed, this, &ScreenMirrors::keyPressed);
     connect(window.get(), &MirrorWindow::closeRequested, this, &ScreenMirrors::closeRequested);

@@ -27,7 +27,8 @@ class MirrorWindow final : public QWidget {
     Q_OBJECT
 
 public:
-    MirrorWindow(QScreen* target, const QColor& background, TransitionClock* clock);
+    MirrorWindow(QScreen* target, const QColor& background, TransitionClock* clock,
+                 bool blurFill = false);
 
     QScreen* target() const { return m_target; }
     ImageView* view() const { return m_view; }
@@ -64,7 +65,9 @@ class ScreenMirrors final : public QObject, public SlideView {
 
 public:
     /// `clock`: the transitions' clock (not owned); none: the system's.
-    explicit ScreenMirrors(const QColor& background, TransitionClock* clock = nullptr);
+    /// `blurFill`: a blurred enlargement of the picture beside it instead of the background.
+    explicit ScreenMirrors(const QColor& background, TransitionClock* clock = nullptr,
+                           bool blurFill = false);
     ~ScreenMirrors() override;
 
     /// Puts a window on each monitor but the primary one, now and whenever monitors change.
@@ -88,6 +91,7 @@ private:
 
     QColor m_background;
     TransitionClock* m_clock;
+    bool m_blurFill;
     bool m_shown = false;
     std::optional<Slide> m_lastSlide; ///< what a monitor that comes later starts with
     std::vector<std::unique_ptr<MirrorWindow>> m_windows;

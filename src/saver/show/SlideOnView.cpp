@@ -38,15 +38,18 @@ QImage sharedPart(const QImage& frame, QRect rect) {
 } // namespace
 
 BackgroundDecoder::Decode decodingForSlides(const QColor& background,
-                                            BackgroundDecoder::Decode decode) {
-    return [background, decode = std::move(decode)](const QString& path, QSize bound) {
+                                            BackgroundDecoder::Decode decode, bool blurFill) {
+    return [background, decode = std::move(decode), blurFill](const QString& path, QSize bound) {
         DecodedPicture picture = decode(path, bound);
         platform::returnFreedMemory();
         picture.frame = composeFrame(picture.image, bound, background, slides::kFitWholePicture);
         picture.frameBackground = background;
+        const QRect place = fitRect(picture.image.size(), bound);
+        if (blurFill) {
+            fillAroundWithBlur(picture.frame, picture.image, place);
+        }
         // An opaque picture set into its frame as it is: the frame holds its pixels already, so
         // the slide keeps them once.
-        const QRect place = fitRect(picture.image.size(), bound);
         if (!picture.frame.isNull() && place.size() == picture.image.size() &&
             picture.image.format() == QImage::Format_RGB32 &&
             picture.frame.format() == QImage::Format_RGB32)

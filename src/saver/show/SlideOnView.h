@@ -16,9 +16,11 @@ void bringSlideIn(ImageView& view, const Slide& slide, QRect place, const QStrin
                   DecodedPicture picture);
 
 /// `decode`, followed on the same worker by the frame a view of the bound's size shows for the
-/// slide on `background`, and by what the transitions share and take a while to make: a view
-/// finds it all ready when the picture comes in.
+/// slide on `background` (or, with `blurFill`, on a blurred enlargement of the picture), and by
+/// what the transitions share and take a while to make: a view finds it all ready when the
+/// picture comes in.
 BackgroundDecoder::Decode decodingForSlides(const QColor& background,
-                                            BackgroundDecoder::Decode decode = decodeInHelper);
+                                            BackgroundDecoder::Decode decode = decodeInHelper,
+                                            bool blurFill = false);
 
 } // namespace vantrel

@@ -87,7 +87,8 @@ void ProgramWindows::createMirrors(const StartupState& state) {
         return;
     }
     const StoredColour back = readSaverColours(m_store).backColor;
-    m_mirrors = std::make_unique<ScreenMirrors>(QColor(back.red(), back.green(), back.blue()));
+    m_mirrors = std::make_unique<ScreenMirrors>(QColor(back.red(), back.green(), back.blue()),
+                                                nullptr, showOption(m_store, "BLUR_FILL"));
 }
 
 // The saver window stays on the primary monitor, whichever that is now.

@@ -113,6 +113,35 @@ private Q_SLOTS:
         QCOMPARE(frame.pixelColor(50, 90), QColor(Qt::blue));
     }
 
+    // Beside a portrait picture on a landscape frame: the picture's own colours, blurred and
+    // darker, where the background was; the picture itself as it was.
+    void blurFillTakesThePlaceOfTheBars() {
+        QImage picture(30, 90, QImage::Format_RGB32);
+        picture.fill(QColor(250, 40, 40));
+        for (int y = 45; y < 90; ++y) { // a lower half of another colour, to see the blur
+            for (int x = 0; x < 30; ++x) {
+                picture.setPixelColor(x, y, QColor(40, 40, 250));
+            }
+        }
+        QImage frame = composeFrame(picture, QSize(160, 90), Qt::green, kDisplayModeFit);
+        const QRect place = fitRect(picture.size(), frame.size());
+        const QImage before = frame;
+        fillAroundWithBlur(frame, picture, place);
+        QCOMPARE(frame.copy(place), before.copy(place));
+        const QColor top = frame.pixelColor(5, 5);
+        const QColor bottom = frame.pixelColor(5, 85);
+        QVERIFY2(top.red() > top.blue() && top.green() < 100 && top.red() < 160,
+                 qPrintable(top.name()));
+        QVERIFY2(bottom.blue() > bottom.red() && bottom.blue() < 160, qPrintable(bottom.name()));
+        QVERIFY(frame.pixelColor(150, 45) != QColor(Qt::green));
+
+        QImage same(160, 90, QImage::Format_RGB32); // the frame's own shape: nothing beside it
+        same.fill(Qt::red);
+        QImage whole = composeFrame(same, QSize(160, 90), Qt::green, kDisplayModeFit);
+        fillAroundWithBlur(whole, same, fitRect(same.size(), whole.size()));
+        QCOMPARE(whole, composeFrame(same, QSize(160, 90), Qt::green, kDisplayModeFit));
+    }
+
     void otherModesCentreThePictureAtItsSize() {
         QImage picture(40, 20, QImage::Format_RGB32);
         picture.fill(Qt::green);
