@@ -2,6 +2,7 @@
 
 #include "desktop/IdleStart.h"
 #include "settings/PauseCheck.h"
+#include "settings/ShowOptions.h"
 #include "settings/clsCommonDialog.h"
 #include "storage/Failure.h"
 #include "storage/Messages.h"
@@ -214,6 +215,14 @@ void OptionsPage::buildIdleStartControls() {
     lblIdleMinutes = label("lblIdleMinutes", QStringLiteral("minutes of inactivity"),
                            twipsRect(*this, 3660, 3255, 3000, 240));
     connect(chkIdleStart, &QCheckBox::clicked, this, &OptionsPage::switchIdleStart);
+    cmdShowOptions = colourButton("cmdShowOptions", QStringLiteral("Show Options..."),
+                                  twipsRect(*this, 3660, 3720, 2280, 375));
+    connect(cmdShowOptions, &QPushButton::clicked, this, [this] {
+        auto* window = new ShowOptionsWindow(m_context.store, this);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setWindowModality(Qt::WindowModal);
+        window->show();
+    });
     connect(spnIdleMinutes, &QSpinBox::valueChanged, this, [this](int minutes) {
         passOver([&] { storeIdleMinutes(m_context.store, minutes); });
         if (chkIdleStart->isChecked()) {

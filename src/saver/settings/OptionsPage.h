@@ -72,6 +72,7 @@ public:
     QCheckBox* chkIdleStart = nullptr;
     QSpinBox* spnIdleMinutes = nullptr;
     QLabel* lblIdleMinutes = nullptr;
+    QPushButton* cmdShowOptions = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,8 +1,6 @@
 #include "show/Deck.h"
 
-#include "storage/Failure.h"
 #include "storage/Random.h"
-#include "storage/Settings.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -17,17 +15,6 @@ namespace {
 constexpr int kBlindDraws = 8;
 
 } // namespace
-
-bool showOption(const SettingsStore& store, const char* key) {
-    try {
-        return store
-                   .ReadSetting(QStringLiteral("Vantrel"), QStringLiteral("Show"),
-                                QString::fromLatin1(key), QStringLiteral("0"))
-                   .trimmed() == QLatin1String("1");
-    } catch (const Failure&) {
-        return false; // the store's own reader reports an unreadable store
-    }
-}
 
 Deck::Deck(QString file) : m_file(std::move(file)) {
 }

@@ -8,10 +8,6 @@
 namespace vantrel {
 
 class Random;
-class SettingsStore;
-
-/// Whether the show's option of that key (application Vantrel, section Show) is on: the text 1.
-bool showOption(const SettingsStore& store, const char* key);
 
 /// A random order that repeats nothing: every picture of the play list shows once, in random
 /// order, before any shows again. The pictures shown in the round so far are kept in a file, so

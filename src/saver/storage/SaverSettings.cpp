@@ -124,4 +124,15 @@ QString readDialogPause(const SettingsStore& store) {
     return store.readForDialog(Setting::Pause);
 }
 
+bool showOption(const SettingsStore& store, const char* key) {
+    try {
+        return store
+                   .ReadSetting(QStringLiteral("Vantrel"), QStringLiteral("Show"),
+                                QString::fromLatin1(key), QStringLiteral("0"))
+                   .trimmed() == QLatin1String("1");
+    } catch (const Failure&) {
+        return false; // the store's own readers report an unreadable store
+    }
+}
+
 } // namespace vantrel

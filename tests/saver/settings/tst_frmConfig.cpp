@@ -5,6 +5,7 @@
 #include "sound/clsSoundManager.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -262,6 +263,8 @@ private Q_SLOTS:
         QTest::newRow("spnIdleMinutes") << ""
                                         << "";
         QTest::newRow("lblIdleMinutes") << "minutes of inactivity"
+                                        << "";
+        QTest::newRow("cmdShowOptions") << "Show Options..."
                                         << "";
     }
     void optionsControls() {
@@ -668,6 +671,33 @@ private Q_SLOTS:
         QVERIFY(!o.chkIdleStart->isChecked()); // the box shows what holds
         QCOMPARE(messages.lastText(),
                  QStringLiteral("Vantrel cannot start by itself: the folder is read-only"));
+    }
+
+    // The show's options, in their own small window: each box as stored, each change stored.
+    void theShowWindowStoresItsBoxesAtOnce() {
+        f().store->WriteSetting(QStringLiteral("Vantrel"), QStringLiteral("Show"),
+                                QStringLiteral("BLUR_FILL"), QStringLiteral("1"));
+        const auto d = f().loaded();
+        d->fraOptions()->cmdShowOptions->click();
+        auto* window = d->fraOptions()->findChild<QDialog*>(QStringLiteral("frmShow"));
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Show"));
+        QCOMPARE(window->findChildren<QCheckBox*>().size(), 3);
+        auto* blur = window->findChild<QCheckBox*>(QStringLiteral("BLUR_FILL"));
+        auto* repeats = window->findChild<QCheckBox*>(QStringLiteral("NO_REPEATS"));
+        QVERIFY(blur && repeats);
+        QVERIFY(blur->isChecked());
+        QVERIFY(!repeats->isChecked());
+        repeats->click();
+        blur->click();
+        const auto stored = [&](const char* key) {
+            return f().store->ReadSetting(QStringLiteral("Vantrel"), QStringLiteral("Show"),
+                                          QString::fromLatin1(key), QStringLiteral("<absent>"));
+        };
+        QCOMPARE(stored("NO_REPEATS"), QStringLiteral("1"));
+        QCOMPARE(stored("BLUR_FILL"), QStringLiteral("0"));
+        QCOMPARE(stored("SHOW_KEYS"), QStringLiteral("<absent>"));
+        window->close();
     }
 
     void theScrollBarStoresEveryMove() {
