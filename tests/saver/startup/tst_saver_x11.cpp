@@ -84,6 +84,26 @@ private Q_SLOTS:
         QTRY_COMPARE(screenPixel(screen.center()), QColor(Qt::green));
     }
 
+    // With the blurred fill, a tall picture on the wide screen stands between darkened copies
+    // of its own colour, not between bars of the background colour.
+    void blurFillShowsBesideATallPicture() {
+        m_program->saver.playList(
+            {m_program->saver.picture(QStringLiteral("tall.png"), QColor(250, 30, 30), {30, 90})});
+        set(Setting::FullScreen, QStringLiteral("0"));
+        m_program->saver.store->WriteSetting(QStringLiteral("Vantrel"), QStringLiteral("Show"),
+                                             QStringLiteral("BLUR_FILL"), QStringLiteral("1"));
+        m_program->windows->createSaverWindow(state(QStringLiteral("/s")));
+        m_program->windows->showSaverWindow();
+        frmMainSS* saver = m_program->windows->saverWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(saver));
+        saver->slideShow().tick();
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QTRY_COMPARE(screenPixel(screen.center()), QColor(250, 30, 30));
+        const QColor beside = screenPixel(QPoint(screen.left() + 10, screen.center().y()));
+        QVERIFY2(beside.red() > 60 && beside.red() < 200 && beside.green() < 40,
+                 qPrintable(beside.name()));
+    }
+
     // The full-screen saver asks the desktop for no task bar or pager entry, as a normal window
     // in the full-screen state; Qt's own states on showing it do not wipe that out.
     void theSaverWindowStaysOutOfTheTaskBar() {
