@@ -84,6 +84,42 @@ private Q_SLOTS:
         QTRY_COMPARE(screenPixel(screen.center()), QColor(Qt::green));
     }
 
+    // With the show's keys, Right and Left change the picture on the screen and end nothing; in
+    // random order without repeats, three ticks show the three pictures.
+    void showKeysAndNoRepeatsOnTheScreen() {
+        const QList<QColor> colours{Qt::red, Qt::green, Qt::blue};
+        QStringList paths;
+        for (const QColor& colour : colours) {
+            paths.append(
+                m_program->saver.picture(colour.name().mid(1) + QStringLiteral(".png"), colour));
+        }
+        m_program->saver.playList(paths);
+        set(Setting::FullScreen, QStringLiteral("0"));
+        set(Setting::Random, QStringLiteral("1"));
+        for (const char* key : {"SHOW_KEYS", "NO_REPEATS"}) {
+            m_program->saver.store->WriteSetting(QStringLiteral("Vantrel"), QStringLiteral("Show"),
+                                                 QString::fromLatin1(key), QStringLiteral("1"));
+        }
+        m_program->windows->createSaverWindow(state(QStringLiteral("/s")));
+        m_program->windows->showSaverWindow();
+        frmMainSS* saver = m_program->windows->saverWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(saver));
+        const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
+        QList<QColor> seen;
+        for (int i = 0; i < 3; ++i) {
+            saver->slideShow().tick();
+            QTRY_VERIFY(!saver->pictureDue());
+            QTRY_VERIFY(colours.contains(screenPixel(centre)) &&
+                        !seen.contains(screenPixel(centre)));
+            seen.append(screenPixel(centre));
+        }
+        QTest::keyClick(saver, Qt::Key_Left);
+        QTRY_COMPARE(screenPixel(centre), seen[1]);
+        QTest::keyClick(saver, Qt::Key_Right);
+        QTRY_VERIFY(screenPixel(centre) != seen[1]);
+        QVERIFY(saver->isVisible());
+    }
+
     // With the blurred fill, a tall picture on the wide screen stands between darkened copies
     // of its own colour, not between bars of the background colour.
     void blurFillShowsBesideATallPicture() {
