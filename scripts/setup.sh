@@ -8,7 +8,7 @@ packages=(
     libsdl2-mixer-dev timgm6mb-soundfont
     xvfb xauth x11-utils x11-xserver-utils xdotool xscreensaver libglib2.0-bin
     libjpeg-dev libpng-dev libtiff-dev libwebp-dev libseccomp-dev
-    libheif-dev libavif-dev libjxl-dev libheif-examples libavif-bin libjxl-tools webp
+    libheif-dev libavif-dev libjxl-dev libexiv2-dev libheif-examples libavif-bin libjxl-tools webp
     libjpeg-turbo-progs imagemagick sox
     clang libclang-rt-dev
     qt6-wayland qt6-wayland-dev qt6-wayland-dev-tools wayland-protocols plasma-wayland-protocols

@@ -59,7 +59,8 @@ QByteArray encodeReply(const DecodeReply& reply) {
     return written([&](QDataStream& out) {
         out << kReplyMagic << reply.loadResult << reply.reduced << qint32(reply.fullSize.width())
             << qint32(reply.fullSize.height()) << qint32(reply.size.width())
-            << qint32(reply.size.height()) << reply.bytesPerLine << qint32(reply.format);
+            << qint32(reply.size.height()) << reply.bytesPerLine << qint32(reply.format)
+            << reply.taken;
     });
 }
 
@@ -69,7 +70,7 @@ std::optional<DecodeReply> decodeReply(const QByteArray& bytes) {
         DecodeReply reply;
         qint32 fullWidth = 0, fullHeight = 0, width = 0, height = 0, format = 0;
         in >> magic >> reply.loadResult >> reply.reduced >> fullWidth >> fullHeight >> width >>
-            height >> reply.bytesPerLine >> format;
+            height >> reply.bytesPerLine >> format >> reply.taken;
         reply.fullSize = QSize(fullWidth, fullHeight);
         reply.size = QSize(width, height);
         reply.format = static_cast<QImage::Format>(format);

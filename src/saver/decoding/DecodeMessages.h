@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -22,6 +23,7 @@ struct DecodeReply {
     QSize size; ///< of the pixels sent; empty when none come
     qint32 bytesPerLine = 0;
     QImage::Format format = QImage::Format_Invalid;
+    QDateTime taken; ///< as the picture's own `taken`, in local time
 
     qint64 pixelBytes() const { return qint64(bytesPerLine) * size.height(); }
 };

@@ -203,6 +203,7 @@ DecodedPicture DecodeService::exchange(platform::HelperProcess& helper, const QS
         picture.loadResult = reply->loadResult;
         picture.reduced = reply->reduced;
         picture.fullSize = reply->fullSize;
+        picture.taken = reply->taken;
         if (!reply->size.isEmpty()) {
             pixels = message->fd >= 0 ? mappedPixels(*reply, message->fd) : nullptr;
             if (pixels) {

@@ -66,6 +66,7 @@ vantrel::platform::HelperMessage answer(const vantrel::DecodeRequest& request) {
     reply.loadResult = picture.loadResult;
     reply.reduced = picture.reduced;
     reply.fullSize = picture.fullSize;
+    reply.taken = picture.taken;
     int fd = -1;
     if (!picture.image.isNull()) {
         fd = vantrel::platform::sealedMemoryFile("picture", picture.image.constBits(),

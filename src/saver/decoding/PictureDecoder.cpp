@@ -2,6 +2,7 @@
 
 #include "decoding/Codec.h"
 #include "decoding/LoadResult.h"
+#include "decoding/PhotoDate.h"
 #include "decoding/ShrinkingReaders.h"
 #include "platform/FileNames.h"
 
@@ -229,7 +230,10 @@ DecodedPicture decodePicture(const QString& path, QSize bound) {
         const std::unique_ptr<QFile> file = platform::openForReading(path);
         if (!file)
             return failed(loadresult::ReadError);
-        return codecFor(file->peek(64)).decode(*file, path, bound);
+        DecodedPicture picture = codecFor(file->peek(64)).decode(*file, path, bound);
+        if (picture.loadResult == loadresult::Ok)
+            picture.taken = photoDate(*file);
+        return picture;
     } catch (const std::bad_alloc&) {
         return failed(loadresult::OutOfMemory);
     }

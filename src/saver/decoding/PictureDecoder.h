@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QColor>
+#include <QDateTime>
 #include <QIODevice>
 #include <QImage>
 #include <QImageIOHandler>
+#include <QRegion>
 #include <QString>
 
 namespace vantrel {
@@ -18,6 +20,14 @@ struct DecodedPicture {
     /// `frameBackground`), when the decoding was asked to lay it out too; null otherwise.
     QImage frame;
     QColor frameBackground;
+    /// The parts of `frame` written over the picture (its captions): they stay where they are
+    /// when the picture moves.
+    QRegion overlay;
+    /// `image` holds the picture and the one after it, side by side.
+    bool paired = false;
+    /// When the photo was taken, from its metadata, else the file's modification time; invalid
+    /// when unknown.
+    QDateTime taken;
 };
 
 /// The upright size of a picture stored as `stored` with EXIF `orientation`: width and height
@@ -42,8 +52,8 @@ inline constexpr qint64 kMaxDeclaredPixels = 400'000'000;
 /// Reads the picture at `path`, first frame only, EXIF orientation applied, reduced while
 /// decoding so that it is no larger than needed to fill `bound` (no reduction when `bound` is
 /// empty). HEIC/HEIF, AVIF and JPEG XL, told by their content, are read by their own libraries
-/// (decoding/Codec.h) within the same budget. Never throws; a failure is told by
-/// `loadResult`.
+/// (decoding/Codec.h) within the same budget, and the date it was taken with it (photoDate).
+/// Never throws; a failure is told by `loadResult`.
 DecodedPicture decodePicture(const QString& path, QSize bound);
 
 } // namespace vantrel
