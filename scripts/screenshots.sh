@@ -27,6 +27,25 @@ sleep 6 # the splash, then the first picture
 import -window root "$out/screenshot-saver.png"
 kill "${pids[-1]}"
 
+# Two upright photos side by side, each with its album and date: a play list of two portraits
+# with the show's options PORTRAIT_PAIRS and CAPTION on (the date is the files' own here).
+mkdir -p "$scratch/data/albums/Portraits"
+for n in 1 2; do
+    convert "$scratch/data/albums/Coast/Coast 000$n.jpg" -crop 600x1000+$((300 * n))+0 +repage \
+        "$scratch/data/albums/Portraits/Portrait 000$n.jpg"
+    touch -d "2024-05-1$n 12:00" "$scratch/data/albums/Portraits/Portrait 000$n.jpg"
+done
+printf '%s\n' "$scratch/data/albums/Portraits/Portrait 0001.jpg" \
+    "$scratch/data/albums/Portraits/Portrait 0002.jpg" >"$scratch/data/playlist.txt"
+cp "$scratch/config/vantrel/vantrel3.ini" "$scratch/plain.ini"
+printf 'show\\caption=1\nshow\\portrait_pairs=1\n' >>"$scratch/config/vantrel/vantrel3.ini"
+"$root/build/bin/vantrel3" /s &
+pids+=($!)
+sleep 6
+import -window root "$out/screenshot-caption-pair.png"
+kill "${pids[-1]}"
+cp "$scratch/plain.ini" "$scratch/config/vantrel/vantrel3.ini"
+
 # A host window of 400 x 300, as a display settings dialog would offer one.
 convert -size 400x300 xc:'#2b2b2b' "$scratch/host.png"
 display -title "Preview host" -geometry +100+100 "$scratch/host.png" &

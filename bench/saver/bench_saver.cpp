@@ -1,6 +1,7 @@
 // The running saver on a real X server at 1920x1080 with 24-megapixel photographs: how soon a
 // tick's picture starts to come in, what a standing picture with the band costs (beside a timer
-// that does nothing but fire as often as the band steps), and memory over a long show. On a
+// that does nothing but fire as often as the band steps), what a picture that moves while it
+// stands costs, and memory over a long show. On a
 // Wayland compositor the first two, named "..._wayland", beside what Qt takes to show a band-sized
 // window that changes as often as the band steps.
 #include "BenchSupport.h"
@@ -181,6 +182,20 @@ int main(int argc, char* argv[]) {
         saver.tmrScroll.stop();
         saver.hide();
         printFigure("idle_timer_floor_cpu_percent", idleTimerFloorCpuPercent(step), "%");
+    }
+    {
+        // A picture that stands for a minute and moves meanwhile, the band scrolling on.
+        SettingsStore moving(dir.filePath(QStringLiteral("moving.ini")));
+        moving.write(Setting::Mute, QStringLiteral("1"));
+        moving.write(Setting::Pause, QStringLiteral("60"));
+        moving.WriteSetting(QStringLiteral("Vantrel"), QStringLiteral("Show"),
+                            QStringLiteral("PAN_ZOOM"), QStringLiteral("1"));
+        frmMainSS saver(frmMainSS::Environment{QStringLiteral("/s"), data, moving, {}, [] {
+                                               }});
+        saver.showSaver();
+        runFor(3000); // the first picture is in and moving
+        saver.tmr().stop();
+        printFigure("pan_zoom_cpu_percent", cpuPercentOver(30000), "%");
     }
 
     // A long show: transitions off, so 300 pictures take seconds, not minutes.

@@ -9,13 +9,17 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QScreen>
+#include <QTransform>
 
 namespace vantrel {
 namespace {
 
 // About 60 frames a second; the progress comes from the clock, so a late tick only skips ahead.
 constexpr int kFrameIntervalMs = 16;
+/// How far a standing picture's move zooms in.
+constexpr double kMoveZoom = 1.12;
 
 int buttonCode(Qt::MouseButtons buttons) {
     return (buttons.testFlag(Qt::LeftButton) ? 1 : 0) |
@@ -50,6 +54,8 @@ void ImageView::showPicture(const QString& path, DecodedPicture decoded) {
     QImage outgoing = frameOnShow();
     QImage outgoingPicture = m_picture;
     finishTransition(false);
+    m_moving = false; // the new picture moves once it is in
+    m_frameTimer.stop();
     m_imageFile = path;
     keepPicture(path, std::move(decoded));
     recompose();
@@ -59,6 +65,8 @@ void ImageView::showPicture(const QString& path, DecodedPicture decoded) {
         m_pending = true;
         if (isVisible())
             startTransition();
+    } else {
+        startMove();
     }
     update();
 }
@@ -107,6 +115,14 @@ void ImageView::setClock(TransitionClock* clock) {
 }
 
 void ImageView::advanceTransition() {
+    if (m_moving) {
+        if (m_clock->elapsedMs() >= m_moveMs)
+            m_frameTimer.stop(); // it stands at the end of its move
+        update(QRectF(QRectF(picturePlace()).topLeft() / devicePixelRatioF(),
+                      QSizeF(picturePlace().size()) / devicePixelRatioF())
+                   .toAlignedRect());
+        return;
+    }
     if (!m_running)
         return;
     if (progress() >= 1.0) {
@@ -119,6 +135,10 @@ void ImageView::advanceTransition() {
 void ImageView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const bool scaled = frameSize() != size();
+    if (m_moving && m_displayMode == kDisplayModeFit) {
+        drawMove(painter, frame(), 1.0 / devicePixelRatioF());
+        return;
+    }
     if (!m_running) {
         painter.drawImage(QRect(rect()), frame());
         return;
@@ -189,6 +209,12 @@ double ImageView::progress() const {
 }
 
 QImage ImageView::frameOnShow() const {
+    if (m_moving && m_displayMode == kDisplayModeFit) {
+        QImage now = platform::largeImage(frameSize(), QImage::Format_RGB32);
+        QPainter painter(&now);
+        drawMove(painter, frame(), 1.0);
+        return now;
+    }
     if (!m_running)
         return frame();
     QImage mid = platform::largeImage(frameSize(), QImage::Format_RGB32);
@@ -206,6 +232,7 @@ void ImageView::keepPicture(const QString& path, DecodedPicture decoded) {
     m_picture = decoded.image;
     m_laidOut = std::move(decoded.frame);
     m_laidOutOn = decoded.frameBackground;
+    m_overlay = decoded.overlay;
     m_pictureFullSize = decoded.fullSize;
     m_pictureReduced = decoded.reduced;
     if (m_loadResult == loadresult::Ok) {
@@ -271,8 +298,48 @@ void ImageView::finishTransition(bool notify) {
     m_outgoingPicture = QImage();
     m_transition.releaseScratch();
     update();
+    if (wasDue)
+        startMove();
     if (notify && wasDue)
         Q_EMIT Notify();
+}
+
+// The move ends on a part of the picture drawn at random; it starts from the whole picture,
+// which is how the picture came in. Only a picture fitted whole into the view is drawn moving.
+void ImageView::startMove() {
+    m_moving = false;
+    if (m_moveMs <= 0 || m_picture.isNull())
+        return;
+    auto* random = QRandomGenerator::global();
+    m_moveTo = zoomedFraming(m_picture.size(), kMoveZoom,
+                             QPointF(random->bounded(1.0), random->bounded(1.0)));
+    m_moving = true;
+    m_clock->restart();
+    m_frameTimer.start();
+}
+
+QRect ImageView::picturePlace() const {
+    return fitRect(m_picture.size(), frameSize());
+}
+
+// The frame stays around the picture and over it where captions are; between them the picture's
+// framing of the moment, drawn sub-pixel exact. `scale` takes the frame's pixels to the painter's.
+void ImageView::drawMove(QPainter& painter, const QImage& frame, double scale) const {
+    const QRectF target(QPointF(picturePlace().topLeft()) * scale,
+                        QSizeF(picturePlace().size()) * scale);
+    const QRegion moving = QRegion(target.toAlignedRect())
+                               .subtracted(QTransform::fromScale(scale, scale).map(m_overlay));
+    const QRectF framing = framingAt(QRectF(QPointF(0, 0), QSizeF(m_picture.size())), m_moveTo,
+                                     double(m_clock->elapsedMs()) / std::max(1, m_moveMs));
+    painter.save();
+    painter.setClipRegion(
+        QRegion(QRectF(QPointF(0, 0), QSizeF(frame.size()) * scale).toAlignedRect())
+            .subtracted(moving));
+    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(frame.size()) * scale), frame);
+    painter.setClipRegion(moving);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, m_picture, framing);
+    painter.restore();
 }
 
 void ImageView::emitMouse(QMouseEvent* event, void (ImageView::*signal)(int, int, int, int)) {

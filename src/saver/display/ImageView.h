@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
@@ -75,13 +76,20 @@ public:
     /// Whether a transition is running or waits for the view to be shown.
     bool transitionPending() const { return m_pending || m_running; }
 
+    /// While a picture stands after coming in, a slow move from the whole of it to a part
+    /// zoomed in, taking `ms`; 0: pictures stand still. For the next picture on.
+    void setPanZoom(int ms) { m_moveMs = ms; }
+    /// Whether the picture on show is moving.
+    bool moving() const { return m_moving; }
+
     /// Replaces the clock that transitions take their time from (not owned; nullptr for the
     /// system's clock).
     void setClock(TransitionClock* clock);
 
 public Q_SLOTS:
     /// One frame tick: works out the progress from the clock, ends the transition when its time
-    /// is over. The frame timer calls it; tests may call it after moving their clock.
+    /// is over, moves a moving picture on. The frame timer calls it; tests may call it after
+    /// moving their clock.
     void advanceTransition();
 
 Q_SIGNALS:
@@ -109,6 +117,9 @@ private:
     void recompose();
     const QImage& frame() const;
     void startTransition();
+    void startMove();
+    QRect picturePlace() const;
+    void drawMove(QPainter& painter, const QImage& frame, double scale) const;
     void finishTransition(bool notify);
     void emitMouse(QMouseEvent* event, void (ImageView::*signal)(int, int, int, int));
 
@@ -136,6 +147,11 @@ private:
     QImage m_outgoing;        ///< the frame being replaced, while a transition is due
     QImage m_paintBuffer;     ///< effect frames on high-density screens
     QImage m_outgoingPicture; ///< the picture it shows, to lay it out again at another size
+
+    QRegion m_overlay; ///< the parts of the laid-out frame over the picture, which do not move
+    int m_moveMs = 0;
+    bool m_moving = false;
+    QRectF m_moveTo; ///< the framing the move ends at, in the picture
 
     Transition m_transition;
     bool m_pending = false;

@@ -3,6 +3,7 @@
 #include "platform/LargeMemory.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace vantrel {
@@ -58,6 +59,56 @@ void fillAroundWithBlur(QImage& frame, const QImage& picture, QRect place) {
         QPoint((whole.width() - cover.width()) / 2, (whole.height() - cover.height()) / 2), cover);
     painter.drawImage(target, blurred);
     painter.fillRect(whole, QColor(0, 0, 0, 140)); // darkened, so the picture stands out
+}
+
+bool pairsSideBySide(QSize first, QSize second, QSize view) {
+    const auto upright = [](QSize size) {
+        return size.height() > size.width();
+    };
+    return view.width() > view.height() && upright(first) && upright(second);
+}
+
+PicturePair sideBySide(const QImage& first, const QImage& second, QSize view, const QColor& gap) {
+    const int gapWidth = std::max(2, view.width() / 100);
+    const QSize half((view.width() - gapWidth) / 2, view.height());
+    const int height =
+        std::max(1, std::min(first.size().scaled(half, Qt::KeepAspectRatio).height(),
+                             second.size().scaled(half, Qt::KeepAspectRatio).height()));
+    const auto widthAt = [height](QSize size) {
+        return std::max(1, int(std::lround(double(size.width()) * height / size.height())));
+    };
+    PicturePair pair;
+    pair.first = QRect(0, 0, widthAt(first.size()), height);
+    pair.second = QRect(pair.first.right() + 1 + gapWidth, 0, widthAt(second.size()), height);
+    pair.picture =
+        platform::largeImage(QSize(pair.second.right() + 1, height), QImage::Format_RGB32);
+    if (pair.picture.isNull())
+        return pair;
+    pair.picture.fill(gap.rgb());
+    QPainter painter(&pair.picture);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(pair.first, first);
+    painter.drawImage(pair.second, second);
+    return pair;
+}
+
+QRectF zoomedFraming(QSizeF picture, double zoom, QPointF centre) {
+    const QSizeF size = picture / std::max(zoom, 1.0);
+    const double left = std::clamp(centre.x() * picture.width() - size.width() / 2, 0.0,
+                                   picture.width() - size.width());
+    const double top = std::clamp(centre.y() * picture.height() - size.height() / 2, 0.0,
+                                  picture.height() - size.height());
+    return {QPointF(left, top), size};
+}
+
+QRectF framingAt(const QRectF& from, const QRectF& to, double progress) {
+    const double t = std::clamp(progress, 0.0, 1.0);
+    const double eased = t * t * (3 - 2 * t);
+    const auto mix = [eased](double a, double b) {
+        return a + (b - a) * eased;
+    };
+    return {QPointF(mix(from.left(), to.left()), mix(from.top(), to.top())),
+            QSizeF(mix(from.width(), to.width()), mix(from.height(), to.height()))};
 }
 
 } // namespace vantrel

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <QRectF>
 
 namespace vantrel {
 
@@ -24,5 +25,26 @@ QImage composeFrame(const QImage& picture, QSize view, const QColor& background,
 /// enlargement of the same picture covering the whole frame: the fill beside a picture whose
 /// shape is not the frame's.
 void fillAroundWithBlur(QImage& frame, const QImage& picture, QRect place);
+
+/// Whether two pictures of these sizes stand side by side in a view of `view` size: both
+/// upright (taller than wide) on a view wider than tall.
+bool pairsSideBySide(QSize first, QSize second, QSize view);
+
+/// Two pictures side by side as one, each fitted to half of `view` at the same height, with a
+/// narrow gap of `gap` colour between them.
+struct PicturePair {
+    QImage picture;
+    QRect first;  ///< where the first one lies in it
+    QRect second; ///< and the second one
+};
+PicturePair sideBySide(const QImage& first, const QImage& second, QSize view, const QColor& gap);
+
+/// The part of a picture of `picture` size that is `zoom` times smaller than the whole, centred
+/// as near to `centre` (0 to 1 across and down) as it can be while it lies inside the picture.
+QRectF zoomedFraming(QSizeF picture, double zoom, QPointF centre);
+
+/// The framing `progress` (0 to 1) of the way from `from` to `to`, easing in and out: inside
+/// the picture whenever both ends are.
+QRectF framingAt(const QRectF& from, const QRectF& to, double progress);
 
 } // namespace vantrel

@@ -13,7 +13,10 @@ namespace vantrel {
 const std::vector<ShowOptionBox>& showOptionBoxes() {
     static const std::vector<ShowOptionBox> boxes{
         {"NO_REPEATS", "In random order, show every picture once before any again"},
+        {"PORTRAIT_PAIRS", "Show two upright pictures side by side on a wide screen"},
+        {"CAPTION", "Write the album and the date taken in a corner of each picture"},
         {"BLUR_FILL", "Fill beside a picture with a blurred copy of it"},
+        {"PAN_ZOOM", "Move slowly over each picture while it stands"},
         {"SHOW_KEYS", "Left and Right show the previous and next picture, Space pauses"},
     };
     return boxes;

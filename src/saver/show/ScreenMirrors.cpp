@@ -17,9 +17,9 @@ Qt::WindowFlags coveringWindowFlags() {
     return platform::saverBypassesWindowManager() ? flags | Qt::BypassWindowManagerHint : flags;
 }
 
-MirrorWindow::MirrorWindow(QScreen* target, const QColor& background, TransitionClock* clock,
-                           bool blurFill)
-    : m_target(target), m_decoder(decodingForSlides(background, decodeInHelper, blurFill)) {
+MirrorWindow::MirrorWindow(QScreen* target, const SlideLook& look, TransitionClock* clock)
+    : m_target(target), m_decoder(decodingForSlides(look)) {
+    const QColor background = look.background;
     setWindowFlags(coveringWindowFlags());
     setCursor(Qt::BlankCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -50,14 +50,14 @@ void MirrorWindow::cover() {
 
 // Usually decoded ahead, so it comes in with the saver window's picture.
 void MirrorWindow::showSlide(const Slide& slide) {
-    m_decoder.load(slide.path, decodeBound(),
-                   [this, slide](const QString& path, DecodedPicture picture) {
-                       bringSlideIn(*m_view, slide, rect(), path, std::move(picture));
+    m_decoder.load(slideRequest(slide.path, slide.partner), decodeBound(),
+                   [this, slide](const QString&, DecodedPicture picture) {
+                       bringSlideIn(*m_view, slide, rect(), slide.path, std::move(picture));
                    });
 }
 
-void MirrorWindow::prepare(const QString& path) {
-    m_decoder.prepare(path, decodeBound());
+void MirrorWindow::prepare(const QString& path, const QString& partner) {
+    m_decoder.prepare(slideRequest(path, partner), decodeBound());
 }
 
 QSize MirrorWindow::decodeBound() const {
@@ -81,8 +81,8 @@ void MirrorWindow::resizeEvent(QResizeEvent* event) {
     }
 }
 
-ScreenMirrors::ScreenMirrors(const QColor& background, TransitionClock* clock, bool blurFill)
-    : m_background(background), m_clock(clock), m_blurFill(blurFill) {
+ScreenMirrors::ScreenMirrors(SlideLook look, TransitionClock* clock)
+    : m_look(std::move(look)), m_clock(clock) {
 }
 
 ScreenMirrors::~ScreenMirrors() = default;
@@ -127,7 +127,7 @@ void ScreenMirrors::followScreens() {
 
 // A monitor that comes while the show runs starts with the picture on show, at once.
 void ScreenMirrors::addWindow(QScreen* screen) {
-    auto window = std::make_unique<MirrorWindow>(screen, m_background, m_clock, m_blurFill);
+    auto window = std::make_unique<MirrorWindow>(screen, m_look, m_clock);
     connect(window.get(), &MirrorWindow::input, this, &ScreenMirrors::input);
     connect(window.get(), &MirrorWindow::keyPressed, this, &ScreenMirrors::keyPressed);
     connect(window.get(), &MirrorWindow::closeRequested, this, &ScreenMirrors::closeRequested);
@@ -145,12 +145,12 @@ void ScreenMirrors::showSlide(const Slide& slide, Shown shown) {
     for (const auto& window : m_windows) {
         window->showSlide(slide);
     }
-    shown(0);
+    shown(0, false);
 }
 
-void ScreenMirrors::prepare(const QString& path) {
+void ScreenMirrors::prepare(const QString& path, const QString& partner) {
     for (const auto& window : m_windows) {
-        window->prepare(path);
+        window->prepare(path, partner);
     }
 }
 

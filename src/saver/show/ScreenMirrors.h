@@ -1,6 +1,7 @@
 #pragma once
 
 #include "decoding/BackgroundDecoder.h"
+#include "show/SlideOnView.h"
 #include "show/SlideShow.h"
 
 #include <QColor>
@@ -27,8 +28,7 @@ class MirrorWindow final : public QWidget {
     Q_OBJECT
 
 public:
-    MirrorWindow(QScreen* target, const QColor& background, TransitionClock* clock,
-                 bool blurFill = false);
+    MirrorWindow(QScreen* target, const SlideLook& look, TransitionClock* clock);
 
     QScreen* target() const { return m_target; }
     ImageView* view() const { return m_view; }
@@ -36,8 +36,8 @@ public:
     void cover();
     /// Brings the slide's picture in once it is decoded here, fitted to this monitor.
     void showSlide(const Slide& slide);
-    /// Starts decoding the picture due next at this monitor's size.
-    void prepare(const QString& path);
+    /// Starts decoding the picture due next, and its partner, at this monitor's size.
+    void prepare(const QString& path, const QString& partner);
 
 Q_SIGNALS:
     void input();
@@ -65,9 +65,7 @@ class ScreenMirrors final : public QObject, public SlideView {
 
 public:
     /// `clock`: the transitions' clock (not owned); none: the system's.
-    /// `blurFill`: a blurred enlargement of the picture beside it instead of the background.
-    explicit ScreenMirrors(const QColor& background, TransitionClock* clock = nullptr,
-                           bool blurFill = false);
+    explicit ScreenMirrors(SlideLook look, TransitionClock* clock = nullptr);
     ~ScreenMirrors() override;
 
     /// Puts a window on each monitor but the primary one, now and whenever monitors change.
@@ -75,7 +73,7 @@ public:
     std::vector<MirrorWindow*> windows() const;
 
     void showSlide(const Slide& slide, Shown shown) override;
-    void prepare(const QString& path) override;
+    void prepare(const QString& path, const QString& partner) override;
 
 Q_SIGNALS:
     /// A mouse event on one of the windows: it counts as input on the saver.
@@ -89,9 +87,8 @@ private:
     void followScreens();
     void addWindow(QScreen* screen);
 
-    QColor m_background;
+    SlideLook m_look;
     TransitionClock* m_clock;
-    bool m_blurFill;
     bool m_shown = false;
     std::optional<Slide> m_lastSlide; ///< what a monitor that comes later starts with
     std::vector<std::unique_ptr<MirrorWindow>> m_windows;

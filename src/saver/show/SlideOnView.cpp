@@ -1,10 +1,15 @@
 #include "show/SlideOnView.h"
 
+#include "decoding/LoadResult.h"
+#include "display/Caption.h"
 #include "display/ImageView.h"
 #include "display/Transition.h"
 #include "display/ViewGeometry.h"
 #include "platform/LargeMemory.h"
+#include "storage/SaverSettings.h"
 
+#include <QList>
+#include <algorithm>
 #include <utility>
 
 namespace vantrel {
@@ -16,6 +21,7 @@ void bringSlideIn(ImageView& view, const Slide& slide, QRect place, const QStrin
     view.setTransitionParam1(slides::kTransitionSpeed);
     view.setTransitionParam2(0);
     view.setTransitionsEnabled(slide.transition);
+    view.setPanZoom(slide.moveMs);
     view.showPicture(path, std::move(picture));
     view.setGeometry(place);
     view.setDisplayMode(slides::kFitWholePicture);
@@ -37,21 +43,57 @@ QImage sharedPart(const QImage& frame, QRect rect) {
 
 } // namespace
 
-BackgroundDecoder::Decode decodingForSlides(const QColor& background,
-                                            BackgroundDecoder::Decode decode, bool blurFill) {
-    return [background, decode = std::move(decode), blurFill](const QString& path, QSize bound) {
+SlideLook readSlideLook(SettingsStore& store) {
+    const StoredColour back = readSaverColours(store).backColor;
+    return {QColor(back.red(), back.green(), back.blue()), showOption(store, "BLUR_FILL"),
+            showOption(store, "CAPTION")};
+}
+
+QString slideRequest(const QString& path, const QString& partner) {
+    return partner.isEmpty() ? path : path + u'\n' + partner;
+}
+
+BackgroundDecoder::Decode decodingForSlides(SlideLook look, BackgroundDecoder::Decode decode) {
+    return [look, decode = std::move(decode)](const QString& request, QSize bound) {
+        const QString path = request.section(u'\n', 0, 0);
+        const QString partner = request.section(u'\n', 1);
         DecodedPicture picture = decode(path, bound);
+        QList<std::pair<QRect, QString>> captions{
+            {QRect(QPoint(0, 0), picture.image.size()), captionText(path, picture.taken)}};
+        if (!partner.isEmpty() && picture.loadResult == loadresult::Ok) {
+            const DecodedPicture second = decode(partner, bound);
+            if (second.loadResult == loadresult::Ok &&
+                pairsSideBySide(picture.image.size(), second.image.size(), bound)) {
+                PicturePair pair = sideBySide(picture.image, second.image, bound, look.background);
+                picture.image = std::move(pair.picture);
+                picture.fullSize = picture.image.size();
+                picture.reduced = false;
+                picture.paired = true;
+                captions = {{pair.first, captions.front().second},
+                            {pair.second, captionText(partner, second.taken)}};
+            }
+        }
         platform::returnFreedMemory();
-        picture.frame = composeFrame(picture.image, bound, background, slides::kFitWholePicture);
-        picture.frameBackground = background;
+        picture.frame =
+            composeFrame(picture.image, bound, look.background, slides::kFitWholePicture);
+        picture.frameBackground = look.background;
         const QRect place = fitRect(picture.image.size(), bound);
-        if (blurFill) {
+        if (look.blurFill) {
             fillAroundWithBlur(picture.frame, picture.image, place);
         }
+        if (look.caption && picture.loadResult == loadresult::Ok) {
+            // Placed on the picture as it is laid out in the frame.
+            const double scale = double(place.width()) / std::max(1, picture.image.width());
+            for (const auto& [part, text] : captions) {
+                const QRect onFrame(place.topLeft() + (QPointF(part.topLeft()) * scale).toPoint(),
+                                    (QSizeF(part.size()) * scale).toSize());
+                picture.overlay += drawCaption(picture.frame, onFrame, text);
+            }
+        }
         // An opaque picture set into its frame as it is: the frame holds its pixels already, so
-        // the slide keeps them once.
+        // the slide keeps them once. Not where captions cover it: the picture is kept without.
         if (!picture.frame.isNull() && place.size() == picture.image.size() &&
-            picture.image.format() == QImage::Format_RGB32 &&
+            picture.overlay.isEmpty() && picture.image.format() == QImage::Format_RGB32 &&
             picture.frame.format() == QImage::Format_RGB32)
             picture.image = sharedPart(picture.frame, place);
         Transition::prepareShared();

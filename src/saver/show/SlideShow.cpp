@@ -137,6 +137,7 @@ void SlideShow::showPrevious() {
     }
     m_timer.stop();
     m_drawnAhead = -1;
+    m_partnerAhead = -1;
     showPicture(position, slides::drawTransitionEffect(m_random));
 }
 
@@ -159,28 +160,57 @@ bool SlideShow::input() {
 
 void SlideShow::showNextPicture() {
     const int effect = slides::drawTransitionEffect(m_random);
-    qsizetype position = nextPosition(readRandomPictures(m_store));
+    const bool randomOrder = readRandomPictures(m_store);
+    const bool drawnAhead = m_drawnAhead >= 0 && m_drawnAhead < m_playList.count();
+    qsizetype partner = std::exchange(m_partnerAhead, -1);
+    qsizetype position = nextPosition(randomOrder);
     if (m_options.preview) {
         position = slides::PickRandomPicture(m_playList.count(), m_random);
     }
-    showPicture(position, effect);
+    // A partner drawn ahead goes with the picture drawn with it; in order it is the next one.
+    if (!(randomOrder && drawnAhead) || partner >= m_playList.count() || partner == position) {
+        partner = partnerOf(position, randomOrder);
+    }
+    showPicture(position, effect, partner);
 }
 
-void SlideShow::showPicture(qsizetype position, int effect) {
+void SlideShow::showPicture(qsizetype position, int effect, qsizetype partner) {
     Slide slide;
     slide.effect = effect;
     m_playList.position = position;
     slide.path = m_playList.current();
     slide.transition = m_options.transitions;
     slide.bandAreaReserved = readBandAreaReserved(m_store);
+    if (partner >= 0) {
+        slide.partner = m_playList.entries[partner];
+    }
+    if (m_options.panZoom && !m_options.preview) {
+        slide.moveMs = readSlideIntervalMs(m_store);
+    }
+    m_partner = partner;
     m_slideDue = true;
-    m_view.showSlide(slide, [this](qint16 loadResult) { slideShown(loadResult); });
+    m_view.showSlide(slide,
+                     [this](qint16 loadResult, bool paired) { slideShown(loadResult, paired); });
+}
+
+// The picture after this one in the order: the next in the list (none after the last one), or
+// in random order the next one drawn.
+qsizetype SlideShow::partnerOf(qsizetype position, bool randomOrder) {
+    if (!m_options.portraitPairs || m_options.preview || position < 0) {
+        return -1;
+    }
+    if (!randomOrder) {
+        return position + 1 < m_playList.count() ? position + 1 : -1;
+    }
+    const qsizetype drawn = drawRandom();
+    return drawn == position ? -1 : drawn;
 }
 
 // Without a transition no end of one arms the timer, so it is armed here: for the pause, or in
 // a preview to try another picture after one that failed.
-void SlideShow::slideShown(qint16 loadResult) {
+void SlideShow::slideShown(qint16 loadResult, bool paired) {
     m_slideDue = false;
+    const qsizetype partner = std::exchange(m_partner, -1);
     const bool failed = loadResult != 0 && m_playList.position >= 0;
     if (failed) {
         dropFailedPicture();
@@ -191,8 +221,18 @@ void SlideShow::slideShown(qint16 loadResult) {
         if (m_history.size() > kHistory) {
             m_history.removeFirst();
         }
-        if (m_deck && readRandomPictures(m_store)) {
+        const bool randomOrder = readRandomPictures(m_store);
+        if (m_deck && randomOrder) {
             m_deck->shown(m_playList.current());
+        }
+        if (partner >= 0 && paired) {
+            // The order goes on after the partner, which has shown too.
+            m_playList.position = partner;
+            if (m_deck && randomOrder) {
+                m_deck->shown(m_playList.current());
+            }
+        } else if (partner >= 0 && randomOrder) {
+            m_nextDrawn = partner; // it stays the next picture
         }
     }
     if (!m_options.transitions) {
@@ -205,11 +245,14 @@ void SlideShow::slideShown(qint16 loadResult) {
 
 qsizetype SlideShow::nextPosition(bool randomOrder) {
     const qsizetype drawn = std::exchange(m_drawnAhead, -1);
+    const qsizetype leftOver = std::exchange(m_nextDrawn, -1);
     if (!randomOrder) {
         return slides::nextInOrder(m_playList.position, m_playList.count());
     }
-    if (drawn >= 0 && drawn < m_playList.count()) {
-        return drawn;
+    for (const qsizetype place : {drawn, leftOver}) {
+        if (place >= 0 && place < m_playList.count()) {
+            return place;
+        }
     }
     return drawRandom();
 }
@@ -224,6 +267,8 @@ void SlideShow::dropFailedPicture() {
     m_playList.entries.removeAt(m_playList.position);
     m_playList.position = -1;
     m_drawnAhead = -1;
+    m_partnerAhead = -1;
+    m_nextDrawn = -1;
     try {
         SavePlayList(m_options.dataFolder, m_playList, kPlayListFile);
     } catch (const Failure&) {
@@ -239,11 +284,15 @@ void SlideShow::prepareNextPicture() {
         return;
     }
     qsizetype next = slides::nextInOrder(m_playList.position, m_playList.count());
-    if (readRandomPictures(m_store)) {
-        m_drawnAhead = drawRandom();
+    const bool randomOrder = readRandomPictures(m_store);
+    if (randomOrder) {
+        const qsizetype leftOver = std::exchange(m_nextDrawn, -1);
+        m_drawnAhead = leftOver >= 0 && leftOver < m_playList.count() ? leftOver : drawRandom();
         next = m_drawnAhead;
     }
-    m_view.prepare(m_playList.entries[next]);
+    m_partnerAhead = partnerOf(next, randomOrder);
+    m_view.prepare(m_playList.entries[next],
+                   m_partnerAhead >= 0 ? m_playList.entries[m_partnerAhead] : QString());
 }
 
 namespace ticker {

@@ -80,20 +80,27 @@ struct Slide {
     int effect = 0;
     bool transition = true; ///< brought in with its effect, or at once
     bool bandAreaReserved = true;
+    /// With portrait pairs, the picture after it in the order: shown beside it when both stand
+    /// upright on a landscape screen. Empty: none.
+    QString partner;
+    /// With pan and zoom, how long the picture stands: its slow move takes that long. 0: it
+    /// stands still.
+    int moveMs = 0;
 };
 
 /// The picture view as the show sees it; the saver window gives it its ImageView.
 class SlideView {
 public:
-    /// Told when the slide is on show, with its load result (0: loaded).
-    using Shown = std::function<void(qint16 loadResult)>;
+    /// Told when the slide is on show, with its load result (0: loaded) and whether its partner
+    /// shows beside it.
+    using Shown = std::function<void(qint16 loadResult, bool paired)>;
 
     virtual ~SlideView() = default;
     /// Puts the slide's picture on show once it is decoded, the one before staying meanwhile,
     /// then calls `shown`. With a transition, its end comes later, as SlideShow::transitionEnded.
     virtual void showSlide(const Slide& slide, Shown shown) = 0;
-    /// Starts decoding the picture due next while this one is on show.
-    virtual void prepare(const QString& path) = 0;
+    /// Starts decoding the picture due next, and its partner, while this one is on show.
+    virtual void prepare(const QString& path, const QString& partner) = 0;
 };
 
 /// The slide show of the saver window, apart from the window: which picture comes when, the
@@ -106,6 +113,8 @@ public:
         bool preview = false;
         bool transitions = true;
         QString deckFile; ///< in random order, where the round without repeats is kept; empty: none
+        bool portraitPairs = false; ///< each slide names its partner
+        bool panZoom = false;       ///< each slide moves slowly while it stands
     };
 
     SlideShow(TextList playList, Options options, SettingsStore& store, Random& random,
@@ -134,9 +143,10 @@ public:
 
 private:
     void showNextPicture();
-    void showPicture(qsizetype position, int effect);
+    void showPicture(qsizetype position, int effect, qsizetype partner = -1);
+    qsizetype partnerOf(qsizetype position, bool randomOrder);
     void armUnlessPaused();
-    void slideShown(qint16 loadResult);
+    void slideShown(qint16 loadResult, bool paired);
     qsizetype nextPosition(bool randomOrder);
     qsizetype drawRandom();
     void dropFailedPicture();
@@ -150,8 +160,11 @@ private:
     SlideView& m_view;
     int m_intActivityCount = 0;
     std::optional<Deck> m_deck;
-    qsizetype m_drawnAhead = -1; ///< the random place drawn for the next picture, or -1
-    bool m_slideDue = false;     ///< a picture is asked for and not shown yet
+    qsizetype m_drawnAhead = -1;   ///< the random place drawn for the next picture, or -1
+    qsizetype m_partnerAhead = -1; ///< the partner drawn with it, or -1
+    qsizetype m_partner = -1;      ///< the partner of the picture asked for, or -1
+    qsizetype m_nextDrawn = -1;    ///< a partner that did not pair: the next picture, or -1
+    bool m_slideDue = false;       ///< a picture is asked for and not shown yet
     bool m_paused = false;
     QStringList m_history; ///< the pictures shown, the last one on show, at most kHistory
 };

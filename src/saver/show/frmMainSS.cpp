@@ -79,9 +79,8 @@ void frmMainSS::opening() {
     // Each setting is read at its own step, so a bad one stops the opening only there.
     const SaverColours colours = readSaverColours(m_env.store);
     setColours(colours);
-    m_decoder = std::make_unique<BackgroundDecoder>(
-        decodingForSlides(colourOf(colours.backColor), m_env.decode ? m_env.decode : decodeInHelper,
-                          showOption(m_env.store, "BLUR_FILL")));
+    m_decoder = std::make_unique<BackgroundDecoder>(decodingForSlides(
+        readSlideLook(m_env.store), m_env.decode ? m_env.decode : decodeInHelper));
     TextList playList = readLists();
     if (!readMuted(m_env.store) && !m_preview && m_sounds.count() > 0) {
         m_rotation->start(m_sounds, readRandomSounds(m_env.store));
@@ -99,6 +98,8 @@ void frmMainSS::opening() {
     if (showOption(m_env.store, "NO_REPEATS")) {
         show.deckFile = m_env.strAppPath + QStringLiteral("/deck.txt");
     }
+    show.portraitPairs = showOption(m_env.store, "PORTRAIT_PAIRS");
+    show.panZoom = showOption(m_env.store, "PAN_ZOOM");
     m_show = std::make_unique<SlideShow>(std::move(playList), std::move(show), m_env.store,
                                          m_random, *m_tmr, m_views);
     m_showKeys = !m_preview && !m_env.hostedByLocker && showOption(m_env.store, "SHOW_KEYS");
@@ -242,16 +243,18 @@ const QScreen* frmMainSS::currentScreen() const {
 // The picture decodes on a worker; the one on show stays until it is there.
 void frmMainSS::showSlide(const Slide& slide, Shown shown) {
     const QSize area = pictureArea(slide.bandAreaReserved);
-    m_decoder->load(slide.path, decodeBound(area),
-                    [this, slide, area, shown](const QString& path, DecodedPicture picture) {
-                        bringSlideIn(*m_image, slide, QRect(QPoint(0, 0), area), path,
+    m_decoder->load(slideRequest(slide.path, slide.partner), decodeBound(area),
+                    [this, slide, area, shown](const QString&, DecodedPicture picture) {
+                        const bool paired = picture.paired;
+                        bringSlideIn(*m_image, slide, QRect(QPoint(0, 0), area), slide.path,
                                      std::move(picture));
-                        shown(m_image->LoadResult());
+                        shown(m_image->LoadResult(), paired);
                     });
 }
 
-void frmMainSS::prepare(const QString& path) {
-    m_decoder->prepare(path, decodeBound(pictureArea(readBandAreaReserved(m_env.store))));
+void frmMainSS::prepare(const QString& path, const QString& partner) {
+    m_decoder->prepare(slideRequest(path, partner),
+                       decodeBound(pictureArea(readBandAreaReserved(m_env.store))));
 }
 
 QSize frmMainSS::pictureArea(bool bandAreaReserved) const {

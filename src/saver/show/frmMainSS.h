@@ -97,7 +97,7 @@ private:
     void setUpBand();
     void placeBand();
     void showSlide(const Slide& slide, Shown shown) override;
-    void prepare(const QString& path) override;
+    void prepare(const QString& path, const QString& partner) override;
     QSize pictureArea(bool bandAreaReserved) const;
     QSize decodeBound(QSize area) const;
     void showNewLine();

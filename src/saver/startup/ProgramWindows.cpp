@@ -86,9 +86,7 @@ void ProgramWindows::createMirrors(const StartupState& state) {
     if (modeOf(state.strCmdLine) == Mode::Preview || state.lockerWindow != 0) {
         return;
     }
-    const StoredColour back = readSaverColours(m_store).backColor;
-    m_mirrors = std::make_unique<ScreenMirrors>(QColor(back.red(), back.green(), back.blue()),
-                                                nullptr, showOption(m_store, "BLUR_FILL"));
+    m_mirrors = std::make_unique<ScreenMirrors>(readSlideLook(m_store));
 }
 
 // The saver window stays on the primary monitor, whichever that is now.

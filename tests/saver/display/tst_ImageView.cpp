@@ -152,7 +152,7 @@ private Q_SLOTS:
         QFETCH(QImage, decoded);
         QFETCH(bool, shared);
         const QSize bound(160, 90);
-        const auto decode = decodingForSlides(Qt::darkGreen, [&](const QString&, QSize) {
+        const auto decode = decodingForSlides(SlideLook{Qt::darkGreen}, [&](const QString&, QSize) {
             DecodedPicture picture;
             picture.image = decoded.copy();
             picture.fullSize = decoded.size();
@@ -249,6 +249,62 @@ private Q_SLOTS:
         clock.set(1000);
         view.advanceTransition();
         QCOMPARE(notify.count(), 1);
+    }
+
+    // A standing picture moves from the whole of it to a part zoomed in, over the time it is
+    // given: the place around it stays as it was, the place itself always shows the picture, and
+    // the next picture's transition starts from where the move stood.
+    void aStandingPictureMovesWithinItself() {
+        ImageView view;
+        HandClock clock;
+        prepare(view, clock, true);
+        view.resize(160, 90); // a tall picture: bars of the background beside it
+        view.setPanZoom(10000);
+        view.show();
+        view.setImageFile(
+            write(QStringLiteral("tall.png"), stripes(QSize(60, 90), QImage::Format_RGB32)));
+        clock.set(1000);
+        view.advanceTransition(); // the transition ends: the move begins
+        QVERIFY(view.moving());
+        const QImage still = view.grab().toImage();
+        const QRect place = fitRect(QSize(60, 90), QSize(160, 90));
+        QImage last = still;
+        for (const qint64 ms : {2500, 5000, 7500, 10000, 20000}) {
+            clock.set(ms);
+            view.advanceTransition();
+            const QImage now = view.grab().toImage();
+            QCOMPARE(now != last, ms <= 10000); // after its time it stands at its end
+            QCOMPARE(now.copy(0, 0, place.left(), 90), still.copy(0, 0, place.left(), 90));
+            for (int y = 0; y < 90; ++y) {
+                for (const int x : {place.left(), place.right()}) {
+                    QVERIFY2(now.pixelColor(x, y) != QColor(Qt::black),
+                             qPrintable(QStringLiteral("%1,%2 at %3").arg(x).arg(y).arg(ms)));
+                }
+            }
+            last = now;
+        }
+        QVERIFY(last != still);
+
+        // The next picture comes in from the moved frame, and moves in its turn.
+        view.setImageFile(m_red);
+        QVERIFY(!view.moving());
+        clock.set(0);
+        QCOMPARE(view.grab().toImage(), last);
+        clock.set(1000);
+        view.advanceTransition();
+        QVERIFY(view.moving());
+    }
+
+    void withoutPanZoomAPictureStandsStill() {
+        ImageView view;
+        HandClock clock;
+        prepare(view, clock, false);
+        view.show();
+        view.setImageFile(m_red);
+        QVERIFY(!view.moving());
+        view.setPanZoom(5000);
+        view.setImageFile(m_blue); // without a transition it moves at once
+        QVERIFY(view.moving());
     }
 
     void aFailedLoadStillEndsWithNotify() {

@@ -142,6 +142,99 @@ private Q_SLOTS:
         QCOMPARE(whole, composeFrame(same, QSize(160, 90), Qt::green, kDisplayModeFit));
     }
 
+    void whichPicturesPair_data() {
+        QTest::addColumn<QSize>("first");
+        QTest::addColumn<QSize>("second");
+        QTest::addColumn<QSize>("view");
+        QTest::addColumn<bool>("pairs");
+        QTest::newRow("two upright on a wide screen")
+            << QSize(30, 40) << QSize(60, 90) << QSize(1920, 1080) << true;
+        QTest::newRow("upright, then landscape")
+            << QSize(30, 40) << QSize(40, 30) << QSize(1920, 1080) << false;
+        QTest::newRow("landscape, then upright")
+            << QSize(40, 30) << QSize(30, 40) << QSize(1920, 1080) << false;
+        QTest::newRow("square is no upright")
+            << QSize(30, 40) << QSize(40, 40) << QSize(1920, 1080) << false;
+        QTest::newRow("on an upright screen")
+            << QSize(30, 40) << QSize(30, 40) << QSize(1080, 1920) << false;
+    }
+    void whichPicturesPair() {
+        QFETCH(QSize, first);
+        QFETCH(QSize, second);
+        QFETCH(QSize, view);
+        QFETCH(bool, pairs);
+        QCOMPARE(pairsSideBySide(first, second, view), pairs);
+    }
+
+    // Each one within half the screen, both of one height, a gap of the background between.
+    void aPairStandsSideBySide_data() {
+        QTest::addColumn<QSize>("first");
+        QTest::addColumn<QSize>("second");
+        QTest::newRow("3:4 and 2:3") << QSize(300, 400) << QSize(200, 300);
+        QTest::newRow("nearly square, limited by the half's width")
+            << QSize(95, 100) << QSize(300, 400);
+    }
+    void aPairStandsSideBySide() {
+        QFETCH(QSize, first);
+        QFETCH(QSize, second);
+        QImage a(first, QImage::Format_RGB32);
+        a.fill(Qt::red);
+        QImage b(second, QImage::Format_RGB32);
+        b.fill(Qt::blue);
+        const QSize view(1600, 900);
+        const PicturePair pair = sideBySide(a, b, view, Qt::green);
+        QCOMPARE(pair.first.height(), pair.second.height());
+        QCOMPARE(pair.picture.height(), pair.first.height());
+        QVERIFY(pair.picture.width() <= view.width() && pair.picture.height() <= view.height());
+        for (const QRect& part : {pair.first, pair.second}) {
+            QVERIFY2(part.width() <= view.width() / 2, qPrintable(QString::number(part.width())));
+        }
+        QVERIFY(pair.first.height() == view.height() ||
+                std::max(pair.first.width(), pair.second.width()) >= view.width() / 2 - 10);
+        QCOMPARE(pair.picture.pixelColor(pair.first.center()), QColor(Qt::red));
+        QCOMPARE(pair.picture.pixelColor(pair.second.center()), QColor(Qt::blue));
+        QCOMPARE(pair.picture.pixelColor(pair.first.right() + 2, 10), QColor(Qt::green));
+        QCOMPARE(std::abs(double(pair.first.width()) / pair.first.height() -
+                          double(first.width()) / first.height()) < 0.02,
+                 true);
+    }
+
+    // The move's framings never reach past the picture, whatever point it zooms to and however
+    // far along it is, and it starts from the whole picture.
+    void framingsStayInsideThePicture() {
+        const QList<QSizeF> pictures{QSizeF(1920, 1080), QSizeF(600, 900), QSizeF(7, 5)};
+        const QList<QPointF> centres{QPointF(0, 0), QPointF(1, 1), QPointF(0.5, 0.5),
+                                     QPointF(0.99, 0.01), QPointF(-3, 4)};
+        for (const QSizeF& picture : pictures) {
+            const QRectF whole(QPointF(0, 0), picture);
+            for (const QPointF& centre : centres) {
+                const QRectF to = zoomedFraming(picture, 1.12, centre);
+                QVERIFY(qFuzzyCompare(to.width() * 1.12, picture.width()));
+                QVERIFY(
+                    qFuzzyCompare(to.width() / to.height(), picture.width() / picture.height()));
+                for (double t = -0.5; t <= 1.5; t += 0.01) {
+                    const QRectF f = framingAt(whole, to, t);
+                    QVERIFY2(f.left() >= -1e-9 && f.top() >= -1e-9 &&
+                                 f.right() <= picture.width() + 1e-9 &&
+                                 f.bottom() <= picture.height() + 1e-9,
+                             qPrintable(QStringLiteral("%1,%2 %3x%4 at %5")
+                                            .arg(f.left())
+                                            .arg(f.top())
+                                            .arg(f.width())
+                                            .arg(f.height())
+                                            .arg(t)));
+                }
+                QCOMPARE(framingAt(whole, to, 0), whole);
+                QCOMPARE(framingAt(whole, to, 1), to);
+            }
+        }
+        // Sub-pixel: tiny steps of time move the framing by tiny, even amounts.
+        const QRectF whole(0, 0, 1920, 1080);
+        const QRectF to = zoomedFraming(whole.size(), 1.12, QPointF(1, 1));
+        const double step = framingAt(whole, to, 0.501).left() - framingAt(whole, to, 0.5).left();
+        QVERIFY(step > 0 && step < 0.5);
+    }
+
     void otherModesCentreThePictureAtItsSize() {
         QImage picture(40, 20, QImage::Format_RGB32);
         picture.fill(Qt::green);

@@ -682,7 +682,12 @@ private Q_SLOTS:
         auto* window = d->fraOptions()->findChild<QDialog*>(QStringLiteral("frmShow"));
         QVERIFY(window);
         QCOMPARE(window->windowTitle(), QStringLiteral("Show"));
-        QCOMPARE(window->findChildren<QCheckBox*>().size(), 3);
+        QStringList keys;
+        for (const QCheckBox* box : window->findChildren<QCheckBox*>()) {
+            keys << box->objectName();
+        }
+        QCOMPARE(keys, QStringList({"NO_REPEATS", "PORTRAIT_PAIRS", "CAPTION", "BLUR_FILL",
+                                    "PAN_ZOOM", "SHOW_KEYS"}));
         auto* blur = window->findChild<QCheckBox*>(QStringLiteral("BLUR_FILL"));
         auto* repeats = window->findChild<QCheckBox*>(QStringLiteral("NO_REPEATS"));
         QVERIFY(blur && repeats);

@@ -6,6 +6,7 @@
 #include "storage/Random.h"
 #include "storage/SaverSettings.h"
 
+#include <QFileInfo>
 #include <QSet>
 #include <QTest>
 
@@ -15,26 +16,35 @@ using namespace vantrel::test;
 namespace {
 
 /// The picture view as the list of what the show asked of it. A path that holds "broken", and
-/// the empty path, do not load.
+/// the empty path, do not load; a picture whose path holds "tall" stands upright, and pairs with
+/// an upright partner.
 class RecordingView final : public SlideView {
 public:
     void showSlide(const Slide& slide, Shown shown) override {
         slides.append(slide);
         const bool loads = !slide.path.isEmpty() && !slide.path.contains(u"broken");
+        const bool paired =
+            loads && slide.path.contains(u"tall") && slide.partner.contains(u"tall");
+        pairs.append(paired);
         if (holdBack) {
-            due = [shown, loads] {
-                shown(loads ? loadresult::Ok : loadresult::FileNotFound);
+            due = [shown, loads, paired] {
+                shown(loads ? loadresult::Ok : loadresult::FileNotFound, paired);
             };
             return;
         }
-        shown(loads ? loadresult::Ok : loadresult::FileNotFound);
+        shown(loads ? loadresult::Ok : loadresult::FileNotFound, paired);
     }
-    void prepare(const QString& path) override { prepared.append(path); }
+    void prepare(const QString& path, const QString& partner) override {
+        prepared.append(path);
+        preparedPartners.append(partner);
+    }
 
     QString lastShown() const { return slides.isEmpty() ? QString() : slides.last().path; }
 
     QList<Slide> slides;
+    QList<bool> pairs; ///< whether each slide showed with its partner
     QStringList prepared;
+    QStringList preparedPartners;
     bool holdBack = false; ///< the picture decodes until `due` is called
     std::function<void()> due;
 };
@@ -55,12 +65,12 @@ class TestSlideShow : public QObject {
 
     /// A show over `paths`, started as the saver window's opening starts it.
     SlideShow& started(const QStringList& paths, bool transitions, bool preview = false,
-                       const QString& deckFile = {}) {
+                       const QString& deckFile = {}, bool portraitPairs = false) {
         m_fixture->playList(paths);
         m_show = std::make_unique<SlideShow>(
             TextList{paths, -1},
-            SlideShow::Options{m_fixture->data, preview, transitions, deckFile}, *m_fixture->store,
-            m_random, *m_timer, *m_view);
+            SlideShow::Options{m_fixture->data, preview, transitions, deckFile, portraitPairs},
+            *m_fixture->store, m_random, *m_timer, *m_view);
         m_show->start();
         return *m_show;
     }
@@ -110,6 +120,71 @@ private Q_SLOTS:
         }
         const QStringList third = shown.mid(10, 2) + next;
         QCOMPARE(QSet<QString>(third.begin(), third.end()).size(), 5);
+    }
+
+    // With portrait pairs, each slide names the picture after it in the list as its partner (none
+    // after the last one); one that pairs has shown too, one that does not comes next.
+    void portraitPairsInOrder() {
+        const QStringList six{QStringLiteral("/p/tall1.png"), QStringLiteral("/p/tall2.png"),
+                              QStringLiteral("/p/wide3.png"), QStringLiteral("/p/tall4.png"),
+                              QStringLiteral("/p/wide5.png"), QStringLiteral("/p/tall6.png")};
+        started(six, false, false, {}, true);
+        QStringList seen;
+        for (int i = 0; i < 6; ++i) {
+            tick();
+            const Slide& slide = m_view->slides.last();
+            seen << QFileInfo(slide.path).baseName() + u'+' + QFileInfo(slide.partner).baseName();
+        }
+        QCOMPARE(seen, QStringList({"tall1+tall2", "wide3+tall4", "tall4+wide5", "wide5+tall6",
+                                    "tall6+", "tall1+tall2"}));
+        QCOMPARE(m_view->pairs, QList<bool>({true, false, false, false, false, true}));
+        // Decoded ahead with its partner, as it is then asked for.
+        QCOMPARE(m_view->prepared.mid(0, 5), QStringList({six[2], six[3], six[4], six[5], six[0]}));
+        QCOMPARE(m_view->preparedPartners.mid(0, 5),
+                 QStringList({six[3], six[4], six[5], QString(), six[1]}));
+    }
+
+    // In random order a partner is the next picture drawn: when it does not pair it is the next
+    // slide, and without repeats a pair counts both pictures as shown.
+    void portraitPairsInRandomOrder() {
+        set(Setting::Random, QStringLiteral("1"));
+        QStringList wide;
+        for (int i = 0; i < 8; ++i) {
+            wide << QStringLiteral("/p/wide%1.png").arg(i);
+        }
+        started(wide, false, false, {}, true);
+        for (int i = 0; i < 10; ++i) {
+            tick();
+        }
+        int partners = 0;
+        for (qsizetype i = 1; i < m_view->slides.size(); ++i) {
+            if (!m_view->slides[i - 1].partner.isEmpty()) {
+                QCOMPARE(m_view->slides[i].path, m_view->slides[i - 1].partner);
+                ++partners;
+            }
+        }
+        QVERIFY(partners > 0);
+
+        m_show.reset();
+        m_view = std::make_unique<RecordingView>();
+        QStringList tall;
+        for (int i = 0; i < 9; ++i) {
+            tall << QStringLiteral("/p/tall%1.png").arg(i);
+        }
+        started(tall, false, false, m_fixture->dir.filePath(QStringLiteral("deck.txt")), true);
+        QStringList round;
+        while (round.size() < tall.size()) {
+            tick();
+            const Slide& slide = m_view->slides.last();
+            round << slide.path;
+            if (m_view->pairs.last()) {
+                round << slide.partner;
+            }
+        }
+        QCOMPARE(QSet<QString>(round.begin(), round.end()),
+                 QSet<QString>(tall.begin(), tall.end()));
+        QCOMPARE(round.size(), tall.size()); // nothing twice in the round
+        QVERIFY(m_view->pairs.contains(true));
     }
 
     // The show's keys: the next picture at once, back through what was shown, and a pause that

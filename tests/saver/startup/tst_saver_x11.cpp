@@ -2,6 +2,7 @@
 // and the real program ended by the keyboard.
 #include "ProgramFixture.h"
 #include "display/ImageView.h"
+#include "display/ViewGeometry.h"
 #include "show/ScreenMirrors.h"
 #include "show/frmMainSS.h"
 #include "startup/ProgramWindows.h"
@@ -60,6 +61,20 @@ class TestSaverOnX11 : public QObject {
         env.insert(QStringLiteral("XDG_CONFIG_HOME"),
                    m_program->saver.dir.filePath(QStringLiteral("config")));
         return env;
+    }
+
+    /// The saver window on the screen, the picture band's room kept, with the show's options
+    /// named on.
+    frmMainSS* openSaverWith(std::initializer_list<const char*> options) {
+        set(Setting::FullScreen, QStringLiteral("0"));
+        for (const char* key : options) {
+            m_program->saver.store->WriteSetting(QStringLiteral("Vantrel"), QStringLiteral("Show"),
+                                                 QString::fromLatin1(key), QStringLiteral("1"));
+        }
+        m_program->windows->createSaverWindow(state(QStringLiteral("/s")));
+        m_program->windows->showSaverWindow();
+        frmMainSS* saver = m_program->windows->saverWindow();
+        return QTest::qWaitForWindowExposed(saver) ? saver : nullptr;
     }
 
 private Q_SLOTS:
@@ -138,6 +153,72 @@ private Q_SLOTS:
         const QColor beside = screenPixel(QPoint(screen.left() + 10, screen.center().y()));
         QVERIFY2(beside.red() > 60 && beside.red() < 200 && beside.green() < 40,
                  qPrintable(beside.name()));
+    }
+
+    // With portrait pairs, two tall pictures share the wide screen: the first on the left, the
+    // one after it on the right.
+    void portraitPairsShareTheScreen() {
+        m_program->saver.playList(
+            {m_program->saver.picture(QStringLiteral("tall1.png"), QColor(250, 30, 30), {30, 90}),
+             m_program->saver.picture(QStringLiteral("tall2.png"), QColor(30, 30, 250), {30, 90})});
+        frmMainSS* saver = openSaverWith({"PORTRAIT_PAIRS"});
+        saver->slideShow().tick();
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const int apart = screen.height() / 6; // a sixth of the height: inside each picture
+        QTRY_COMPARE(screenPixel(screen.center() - QPoint(apart, 0)), QColor(250, 30, 30));
+        QTRY_COMPARE(screenPixel(screen.center() + QPoint(apart, 0)), QColor(30, 30, 250));
+    }
+
+    // With the caption, a dark plate with the album's name and the date stands in the picture's
+    // top right corner; the rest of the picture is as it was.
+    void captionStandsInThePicturesCorner() {
+        QDir().mkpath(m_program->saver.data + QStringLiteral("/albums/Summer"));
+        m_program->saver.playList({m_program->saver.picture(
+            QStringLiteral("albums/Summer/wide.png"), QColor(40, 200, 40), {160, 90})});
+        frmMainSS* saver = openSaverWith({"CAPTION"});
+        saver->slideShow().tick();
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QTRY_COMPARE(screenPixel(screen.center()), QColor(40, 200, 40));
+        const QRect area = saver->findChild<ImageView*>()->geometry();
+        const QRect picture = fitRect(QSize(160, 90), area.size()).translated(area.topLeft());
+        const int inset = picture.height() / 40 + 4;
+        const QColor plate = screenPixel(picture.topRight() + QPoint(-inset, inset));
+        QVERIFY2(plate.green() < 130, qPrintable(plate.name()));
+        QCOMPARE(screenPixel(picture.topLeft() + QPoint(inset, inset)), QColor(40, 200, 40));
+    }
+
+    // With pan and zoom, the standing picture moves: the screen changes while nothing else does,
+    // and the picture's place never shows the background.
+    void panZoomMovesTheStandingPicture() {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QImage stripes(screen.size() / 4, QImage::Format_RGB32);
+        for (int x = 0; x < stripes.width(); ++x) {
+            for (int y = 0; y < stripes.height(); ++y) {
+                stripes.setPixel(x, y, qRgb(60 + x % 190, 80 + y % 170, 120));
+            }
+        }
+        const QString path = m_program->saver.data + QStringLiteral("/stripes.png");
+        QVERIFY(stripes.save(path));
+        m_program->saver.playList({path});
+        set(Setting::Pause, QStringLiteral("10"));
+        frmMainSS* saver = openSaverWith({"PAN_ZOOM"});
+        saver->slideShow().tick();
+        auto* view = saver->findChild<ImageView*>();
+        QTRY_VERIFY(view->moving());
+        const QRect area(view->mapToGlobal(QPoint(0, 0)), view->size());
+        const auto shot = [area] {
+            return QGuiApplication::primaryScreen()
+                ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                .toImage();
+        };
+        const QImage first = shot();
+        QTRY_VERIFY(shot() != first);
+        const QImage later = shot();
+        const QRect place = fitRect(stripes.size(), later.size());
+        for (const QPoint corner :
+             {place.topLeft(), place.topRight(), place.bottomLeft(), place.bottomRight()}) {
+            QVERIFY(later.pixelColor(corner) != QColor(Qt::black));
+        }
     }
 
     // The full-screen saver asks the desktop for no task bar or pager entry, as a normal window
