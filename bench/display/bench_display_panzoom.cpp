@@ -23,9 +23,11 @@ public:
     qint64 ms = 0;
 };
 
-double threadMs() {
+/// The processor time of the whole process: Qt's painter hands large drawings to threads of its
+/// own, which a thread's clock would leave out.
+double processMs() {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
@@ -46,10 +48,12 @@ double moveFrameMs(QSize size) {
     std::vector<double> times;
     for (int step = 1; step <= 60; ++step) {
         clock.ms = step * 480;
-        const double start = threadMs();
+        const double start = processMs();
         view.render(&target);
-        times.push_back(threadMs() - start);
+        times.push_back(processMs() - start);
     }
+    if (qEnvironmentVariableIsSet("PANZOOM_SAVE"))
+        target.save(QStringLiteral("/tmp/panzoom-%1.png").arg(size.width()));
     return bench::median(times);
 }
 
@@ -58,9 +62,9 @@ double copyFrameMs(QSize size) {
     QImage target(size, QImage::Format_RGB32);
     std::vector<double> times;
     for (int round = 0; round < 15; ++round) {
-        const double start = threadMs();
+        const double start = processMs();
         std::memcpy(target.bits(), from.constBits(), static_cast<std::size_t>(from.sizeInBytes()));
-        times.push_back(threadMs() - start);
+        times.push_back(processMs() - start);
     }
     return bench::median(times);
 }

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <sys/resource.h>
+#include <tuple>
 
 using namespace vantrel;
 using namespace vantrel::bench;
@@ -183,19 +184,22 @@ int main(int argc, char* argv[]) {
         saver.hide();
         printFigure("idle_timer_floor_cpu_percent", idleTimerFloorCpuPercent(step), "%");
     }
-    {
-        // A picture that stands for a minute and moves meanwhile, the band scrolling on.
-        SettingsStore moving(dir.filePath(QStringLiteral("moving.ini")));
+    // A picture that moves while it stands, the band scrolling on: for a minute (measured over
+    // 30 s), and for 10 s (measured over 8 s), whose move is faster and so takes more frames.
+    for (const auto& [pause, name, overMs] :
+         {std::tuple{"60", "pan_zoom_cpu_percent", 30000},
+          std::tuple{"10", "pan_zoom_cpu_percent_pause_10s", 8000}}) {
+        SettingsStore moving(dir.filePath(QStringLiteral("moving%1.ini").arg(pause)));
         moving.write(Setting::Mute, QStringLiteral("1"));
-        moving.write(Setting::Pause, QStringLiteral("60"));
+        moving.write(Setting::Pause, QString::fromLatin1(pause));
         moving.WriteSetting(QStringLiteral("Vantrel"), QStringLiteral("Show"),
                             QStringLiteral("PAN_ZOOM"), QStringLiteral("1"));
         frmMainSS saver(frmMainSS::Environment{QStringLiteral("/s"), data, moving, {}, [] {
                                                }});
         saver.showSaver();
-        runFor(3000); // the first picture is in and moving
+        runFor(1500); // the first picture is in and moving
         saver.tmr().stop();
-        printFigure("pan_zoom_cpu_percent", cpuPercentOver(30000), "%");
+        printFigure(name, cpuPercentOver(overMs), "%");
     }
 
     // A long show: transitions off, so 300 pictures take seconds, not minutes.

@@ -261,8 +261,10 @@ const QImage& ImageView::frame() const {
     if (m_frameStale || m_frame.size() != frameSize()) {
         const bool laidOutFits = !m_laidOut.isNull() && m_laidOut.size() == frameSize() &&
                                  m_displayMode == kDisplayModeFit && m_laidOutOn == m_backColor;
-        if (!laidOutFits)
+        if (!laidOutFits) {
             m_laidOut = QImage();
+            m_overlay = QRegion(); // laid out here, without captions
+        }
         m_frame = laidOutFits ? m_laidOut
                   : size().isEmpty()
                       ? QImage()
@@ -285,6 +287,7 @@ void ImageView::startTransition() {
     m_durationMs = transitionDurationMs(m_param1);
     m_clock->restart();
     m_running = true;
+    m_frameTimer.setInterval(kFrameIntervalMs);
     m_frameTimer.start();
     update();
 }
@@ -315,6 +318,12 @@ void ImageView::startMove() {
                              QPointF(random->bounded(1.0), random->bounded(1.0)));
     m_moving = true;
     m_clock->restart();
+    // A picture decoded for the view has about one of its pixels to one of the screen's; the
+    // move enlarges it up to its zoom.
+    const QScreen* shownOn = screen() ? screen() : QGuiApplication::primaryScreen();
+    m_frameTimer.setInterval(moveStepMs(QRectF(QPointF(0, 0), QSizeF(m_picture.size())), m_moveTo,
+                                        kMoveZoom, m_moveMs,
+                                        shownOn ? shownOn->refreshRate() : 0.0));
     m_frameTimer.start();
 }
 

@@ -148,7 +148,7 @@ private:
     QImage m_paintBuffer;     ///< effect frames on high-density screens
     QImage m_outgoingPicture; ///< the picture it shows, to lay it out again at another size
 
-    QRegion m_overlay; ///< the parts of the laid-out frame over the picture, which do not move
+    mutable QRegion m_overlay; ///< the parts of the laid-out frame over the picture: they stay
     int m_moveMs = 0;
     bool m_moving = false;
     QRectF m_moveTo; ///< the framing the move ends at, in the picture

@@ -101,6 +101,22 @@ QRectF zoomedFraming(QSizeF picture, double zoom, QPointF centre) {
     return {QPointF(left, top), size};
 }
 
+int moveStepMs(const QRectF& from, const QRectF& to, double pixelsPerUnit, int moveMs,
+               double refreshHz) {
+    const double travel =
+        pixelsPerUnit *
+        std::max({std::abs(to.left() - from.left()), std::abs(to.top() - from.top()),
+                  std::abs(to.right() - from.right()), std::abs(to.bottom() - from.bottom())});
+    const double frameMs = 1000.0 / (refreshHz >= 1.0 ? refreshHz : 60.0);
+    constexpr double kLongestStepMs = 100;
+    if (travel <= 0 || moveMs <= 0) {
+        return int(kLongestStepMs);
+    }
+    // The eased move is at its fastest half way, one and a half times its mean speed.
+    const double fastest = 1.5 * travel / moveMs;
+    return int(std::clamp(1.0 / fastest, std::ceil(frameMs), kLongestStepMs));
+}
+
 QRectF framingAt(const QRectF& from, const QRectF& to, double progress) {
     const double t = std::clamp(progress, 0.0, 1.0);
     const double eased = t * t * (3 - 2 * t);

@@ -43,6 +43,14 @@ PicturePair sideBySide(const QImage& first, const QImage& second, QSize view, co
 /// as near to `centre` (0 to 1 across and down) as it can be while it lies inside the picture.
 QRectF zoomedFraming(QSizeF picture, double zoom, QPointF centre);
 
+/// Milliseconds between two frames of a move from `from` to `to` over `moveMs`, on a screen where
+/// one pixel of the framing is `pixelsPerUnit` pixels: long enough that no frame is wasted, short
+/// enough that no edge ever moves more than a pixel from one frame to the next, which, drawn at
+/// its exact sub-pixel place, looks like a glide. Never shorter than a frame of a display refreshed
+/// `refreshHz` times a second (60 when it does not say), nor longer than a tenth of a second.
+int moveStepMs(const QRectF& from, const QRectF& to, double pixelsPerUnit, int moveMs,
+               double refreshHz);
+
 /// The framing `progress` (0 to 1) of the way from `from` to `to`, easing in and out: inside
 /// the picture whenever both ends are.
 QRectF framingAt(const QRectF& from, const QRectF& to, double progress);

@@ -156,6 +156,12 @@ private Q_SLOTS:
             !qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {
             QSKIP("needs throw-away XDG folders");
         }
+        // xdg-open reads the user's associations only in a graphical session, which a desktop's
+        // user always has; under the offscreen platform it would fall back to $BROWSER.
+        if (!qEnvironmentVariableIsSet("DISPLAY") &&
+            !qEnvironmentVariableIsSet("WAYLAND_DISPLAY")) {
+            qputenv("DISPLAY", ":0");
+        }
         QTemporaryDir scratch;
         const QString record = scratch.filePath(QStringLiteral("record"));
         const QString script = scratch.filePath(QStringLiteral("browser.sh"));

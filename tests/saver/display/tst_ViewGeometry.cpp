@@ -235,6 +235,44 @@ private Q_SLOTS:
         QVERIFY(step > 0 && step < 0.5);
     }
 
+    // A move steps often enough that no edge jumps more than a pixel, but no more often
+    // than the screen shows frames and no less than ten times a second.
+    void moveStepsAreAPixelAtMost_data() {
+        QTest::addColumn<int>("moveMs");
+        QTest::addColumn<double>("refreshHz");
+        QTest::addColumn<int>("fewest"); ///< the step's bounds, in milliseconds
+        QTest::addColumn<int>("most");
+        QTest::newRow("a minute: slow enough for ten steps a second")
+            << 60000 << 60.0 << 100 << 100;
+        QTest::newRow("ten seconds") << 10000 << 60.0 << 25 << 35;
+        QTest::newRow("five seconds") << 5000 << 60.0 << 14 << 17;
+        QTest::newRow("two seconds: every frame of the screen") << 2000 << 60.0 << 17 << 17;
+        QTest::newRow("two seconds at 144 Hz") << 2000 << 144.0 << 7 << 7;
+        QTest::newRow("a screen that does not say") << 2000 << 0.0 << 17 << 17;
+    }
+    void moveStepsAreAPixelAtMost() {
+        QFETCH(int, moveMs);
+        QFETCH(double, refreshHz);
+        QFETCH(int, fewest);
+        QFETCH(int, most);
+        const QRectF whole(0, 0, 1920, 1080);
+        const QRectF to = zoomedFraming(whole.size(), 1.12, QPointF(1, 0));
+        const int step = moveStepMs(whole, to, 1.12, moveMs, refreshHz);
+        QVERIFY2(step >= fewest && step <= most, qPrintable(QString::number(step)));
+        if (step > std::ceil(1000.0 / (refreshHz >= 1 ? refreshHz : 60))) {
+            double largest = 0;
+            for (int ms = 0; ms < moveMs; ms += step) {
+                const QRectF a = framingAt(whole, to, double(ms) / moveMs);
+                const QRectF b = framingAt(whole, to, double(ms + step) / moveMs);
+                largest = std::max({largest, std::abs(a.left() - b.left()),
+                                    std::abs(a.right() - b.right()), std::abs(a.top() - b.top()),
+                                    std::abs(a.bottom() - b.bottom())});
+            }
+            QVERIFY2(largest * 1.12 <= 1 + 1e-9, qPrintable(QString::number(largest * 1.12)));
+        }
+        QCOMPARE(moveStepMs(whole, whole, 1.0, 5000, 60.0), 100); // nothing moves
+    }
+
     void otherModesCentreThePictureAtItsSize() {
         QImage picture(40, 20, QImage::Format_RGB32);
         picture.fill(Qt::green);
