@@ -98,7 +98,7 @@ void Deck::shown(const QString& entry) {
     }
     QFile file(m_file);
     if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        file.write(QByteArray::number(hash(entry), 16).rightJustified(16, '0') + '\n');
+        file.write(QByteArray::number(m_last, 16).rightJustified(16, '0') + '\n');
     }
 }
 

@@ -109,16 +109,9 @@ private Q_SLOTS:
                 m_program->saver.picture(colour.name().mid(1) + QStringLiteral(".png"), colour));
         }
         m_program->saver.playList(paths);
-        set(Setting::FullScreen, QStringLiteral("0"));
         set(Setting::Random, QStringLiteral("1"));
-        for (const char* key : {"SHOW_KEYS", "NO_REPEATS"}) {
-            m_program->saver.store->WriteSetting(QStringLiteral("Vantrel"), QStringLiteral("Show"),
-                                                 QString::fromLatin1(key), QStringLiteral("1"));
-        }
-        m_program->windows->createSaverWindow(state(QStringLiteral("/s")));
-        m_program->windows->showSaverWindow();
-        frmMainSS* saver = m_program->windows->saverWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(saver));
+        frmMainSS* saver = openSaverWith({"SHOW_KEYS", "NO_REPEATS"});
+        QVERIFY(saver);
         const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
         QList<QColor> seen;
         for (int i = 0; i < 3; ++i) {
@@ -140,13 +133,8 @@ private Q_SLOTS:
     void blurFillShowsBesideATallPicture() {
         m_program->saver.playList(
             {m_program->saver.picture(QStringLiteral("tall.png"), QColor(250, 30, 30), {30, 90})});
-        set(Setting::FullScreen, QStringLiteral("0"));
-        m_program->saver.store->WriteSetting(QStringLiteral("Vantrel"), QStringLiteral("Show"),
-                                             QStringLiteral("BLUR_FILL"), QStringLiteral("1"));
-        m_program->windows->createSaverWindow(state(QStringLiteral("/s")));
-        m_program->windows->showSaverWindow();
-        frmMainSS* saver = m_program->windows->saverWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(saver));
+        frmMainSS* saver = openSaverWith({"BLUR_FILL"});
+        QVERIFY(saver);
         saver->slideShow().tick();
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QTRY_COMPARE(screenPixel(screen.center()), QColor(250, 30, 30));
@@ -162,6 +150,7 @@ private Q_SLOTS:
             {m_program->saver.picture(QStringLiteral("tall1.png"), QColor(250, 30, 30), {30, 90}),
              m_program->saver.picture(QStringLiteral("tall2.png"), QColor(30, 30, 250), {30, 90})});
         frmMainSS* saver = openSaverWith({"PORTRAIT_PAIRS"});
+        QVERIFY(saver);
         saver->slideShow().tick();
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         const int apart = screen.height() / 6; // a sixth of the height: inside each picture
@@ -176,6 +165,7 @@ private Q_SLOTS:
         m_program->saver.playList({m_program->saver.picture(
             QStringLiteral("albums/Summer/wide.png"), QColor(40, 200, 40), {160, 90})});
         frmMainSS* saver = openSaverWith({"CAPTION"});
+        QVERIFY(saver);
         saver->slideShow().tick();
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QTRY_COMPARE(screenPixel(screen.center()), QColor(40, 200, 40));
@@ -202,6 +192,7 @@ private Q_SLOTS:
         m_program->saver.playList({path});
         set(Setting::Pause, QStringLiteral("10"));
         frmMainSS* saver = openSaverWith({"PAN_ZOOM"});
+        QVERIFY(saver);
         saver->slideShow().tick();
         auto* view = saver->findChild<ImageView*>();
         QTRY_VERIFY(view->moving());
