@@ -89,17 +89,6 @@ bool writeHeic(const QString& path, QSize size) {
     return done;
 }
 
-template <class Step> double medianMs(Step step) {
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        step();
-        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-    }
-    return bench::median(times);
-}
-
 /// Prints the date's figure for `file` and the floor beside it.
 void measure(const QString& file, const char* name) {
     const QDateTime expected = *exifDateTime(QString::fromLatin1(kTaken));
@@ -107,8 +96,8 @@ void measure(const QString& file, const char* name) {
         std::fprintf(stderr, "no date read from the %s\n", name);
         return;
     }
-    const double date = medianMs([&] { photoDate(file); });
-    const double floor = medianMs([&] {
+    const double date = bench::medianMs(kRuns, [&] { photoDate(file); });
+    const double floor = bench::medianMs(kRuns, [&] {
         QFile head(file);
         if (!head.open(QIODevice::ReadOnly) || head.read(64 * 1024).size() != 64 * 1024)
             std::fprintf(stderr, "the %s could not be read\n", name);

@@ -20,17 +20,6 @@ namespace {
 constexpr int kRuns = 15;
 const QSize kSize(1920, 1080);
 
-template <class Step> double medianMs(Step step) {
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        step();
-        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-    }
-    return bench::median(times);
-}
-
 QString photograph(const QTemporaryDir& dir, const QString& name) {
     QImage image(kSize, QImage::Format_RGB32);
     QPainter painter(&image);
@@ -68,13 +57,13 @@ int main(int argc, char* argv[]) {
         QFile::copy(photo, copies.last());
     }
     int next = 0;
-    const double here = medianMs([&] {
+    const double here = bench::medianMs(kRuns, [&] {
         const DecodedPicture picture = decodePicture(copies[next++], kSize);
         if (picture.loadResult != 0 || picture.image.size() != kSize) {
             std::fprintf(stderr, "the photograph did not decode here: %d\n", picture.loadResult);
         }
     });
-    const double there = medianMs([&] {
+    const double there = bench::medianMs(kRuns, [&] {
         if (service.decode(copies[next++], kSize).loadResult != 0) {
             std::fprintf(stderr, "the helper did not decode the photograph\n");
         }

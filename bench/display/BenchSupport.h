@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QString>
 #include <QStringList>
 #include <atomic>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace vantrel::bench {
@@ -33,6 +35,18 @@ void runFor(int ms);
 
 /// The median of some timings.
 double median(std::vector<double> values);
+
+/// The median wall time of `runs` runs of `step`, in milliseconds.
+template <class Step> double medianMs(int runs, Step step) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        step();
+        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    return median(std::move(times));
+}
 
 /// The process's peak resident memory in MB, and a way to start counting it afresh.
 double peakRssMb();
