@@ -52,8 +52,6 @@ double moveFrameMs(QSize size) {
         view.render(&target);
         times.push_back(processMs() - start);
     }
-    if (qEnvironmentVariableIsSet("PANZOOM_SAVE"))
-        target.save(QStringLiteral("/tmp/panzoom-%1.png").arg(size.width()));
     return bench::median(times);
 }
 
