@@ -8,12 +8,8 @@ void FanOutSlideView::showSlide(const Slide& slide, Shown shown) {
         return;
     }
     m_views.front()->showSlide(slide, [this, slide, shown](qint16 loadResult, bool paired) {
-        Slide same = slide;
-        if (!paired) {
-            same.partner.clear();
-        }
         for (std::size_t i = 1; i < m_views.size(); ++i) {
-            m_views[i]->showSlide(same, [](qint16, bool) {});
+            m_views[i]->showSlide(slide, [](qint16, bool) {});
         }
         shown(loadResult, paired);
     });
