@@ -60,7 +60,9 @@ BackgroundDecoder::Decode decodingForSlides(SlideLook look, BackgroundDecoder::D
         DecodedPicture picture = decode(path, bound);
         QList<std::pair<QRect, QString>> captions{
             {QRect(QPoint(0, 0), picture.image.size()), captionText(path, picture.taken)}};
-        if (!partner.isEmpty() && picture.loadResult == loadresult::Ok) {
+        // The partner is decoded only when the first picture could pair at all.
+        if (!partner.isEmpty() && picture.loadResult == loadresult::Ok &&
+            pairsSideBySide(picture.image.size(), picture.image.size(), bound)) {
             const DecodedPicture second = decode(partner, bound);
             if (second.loadResult == loadresult::Ok &&
                 pairsSideBySide(picture.image.size(), second.image.size(), bound)) {

@@ -63,6 +63,19 @@ private Q_SLOTS:
         }
     }
 
+    // A landscape picture never pairs, so its partner is not decoded with it: it comes later,
+    // in its own turn.
+    void aLandscapePictureLeavesItsPartnerAlone() {
+        QStringList decoded;
+        const auto decode =
+            decodingForSlides(SlideLook{Qt::green}, [&](const QString& path, QSize bound) {
+                decoded << path;
+                return fakeDecode(path, bound);
+            });
+        QVERIFY(!decode(slideRequest("/al/wide-a.png", "/al/tall-b.png"), {320, 180}).paired);
+        QCOMPARE(decoded, QStringList{"/al/wide-a.png"});
+    }
+
     void aBrokenPictureComesBackAsOneThatDoesNotLoad() {
         const auto decode = decodingForSlides(SlideLook{Qt::green, false, true}, fakeDecode);
         const DecodedPicture slide =
