@@ -28,6 +28,16 @@ QImage stripes(QSize size, QImage::Format format) {
     return image;
 }
 
+/// Stripes as above with no pixel of the view's black background, so that black on the
+/// screen can only be the background.
+QImage stripesWithoutBlack(QSize size) {
+    QImage image = stripes(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, image.pixel(x, y) | qRgb(0, 0, 64));
+    return image;
+}
+
 QColor centreOf(ImageView& view) {
     const QImage shot = view.grab().toImage();
     return shot.pixelColor(shot.width() / 2, shot.height() / 2);
@@ -261,8 +271,7 @@ private Q_SLOTS:
         view.resize(160, 90); // a tall picture: bars of the background beside it
         view.setPanZoom(10000);
         view.show();
-        view.setImageFile(
-            write(QStringLiteral("tall.png"), stripes(QSize(60, 90), QImage::Format_RGB32)));
+        view.setImageFile(write(QStringLiteral("tall.png"), stripesWithoutBlack(QSize(60, 90))));
         clock.set(1000);
         view.advanceTransition(); // the transition ends: the move begins
         QVERIFY(view.moving());
