@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 
 namespace vantrel::bench {
 namespace {
@@ -117,6 +119,19 @@ double median(std::vector<double> values) {
         return 0;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+double copyFrameMs(const QImage& from, QImage& target) {
+    std::vector<double> times;
+    for (int round = 0; round < 15; ++round) {
+        timespec start{}, end{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+        std::memcpy(target.bits(), from.constBits(), static_cast<std::size_t>(from.sizeInBytes()));
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+        times.push_back(double(end.tv_sec - start.tv_sec) * 1e3 +
+                        double(end.tv_nsec - start.tv_nsec) / 1e6);
+    }
+    return median(std::move(times));
 }
 
 namespace {

@@ -36,6 +36,10 @@ void runFor(int ms);
 /// The median of some timings.
 double median(std::vector<double> values);
 
+/// The median processor time of one memcpy of `from` into `target` (of the same size), in
+/// milliseconds: the floor that no way of drawing a whole frame can beat.
+double copyFrameMs(const QImage& from, QImage& target);
+
 /// The median wall time of `runs` runs of `step`, in milliseconds.
 template <class Step> double medianMs(int runs, Step step) {
     std::vector<double> times;

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <sched.h>
 #include <string>
@@ -52,17 +51,6 @@ double frameMs(int number, const QImage& from, const QImage& to, QImage& target)
     return bench::median(times);
 }
 
-/// One memcpy of a whole frame: what no effect can beat.
-double copyFrameMs(const QImage& from, QImage& target) {
-    std::vector<double> times;
-    for (int round = 0; round < 15; ++round) {
-        const double start = threadMs();
-        std::memcpy(target.bits(), from.constBits(), static_cast<std::size_t>(from.sizeInBytes()));
-        times.push_back(threadMs() - start);
-    }
-    return bench::median(times);
-}
-
 void timeEffects(QSize size, const char* suffix) {
     const QImage from = bench::outgoingSample(size);
     const QImage to = bench::incomingSample(size);
@@ -74,7 +62,7 @@ void timeEffects(QSize size, const char* suffix) {
     const std::string name = std::string("slowest_effect") + suffix + "_ms";
     bench::printFigure(name.c_str(), results.front().first, "ms");
     if (size.width() >= 3840)
-        bench::printFigure("copy_4k_frame_ms", copyFrameMs(from, target), "ms");
+        bench::printFigure("copy_4k_frame_ms", bench::copyFrameMs(from, target), "ms");
     for (int i = 0; i < (std::getenv("ALL") ? 114 : 3); ++i) {
         const auto& [ms, number] = results[static_cast<std::size_t>(i)];
         const EffectChoice choice = effectFor(number);

@@ -7,7 +7,6 @@
 #include "display/ViewGeometry.h"
 
 #include <QApplication>
-#include <cstring>
 #include <ctime>
 #include <sched.h>
 
@@ -58,13 +57,7 @@ double moveFrameMs(QSize size) {
 double copyFrameMs(QSize size) {
     const QImage from = bench::outgoingSample(size);
     QImage target(size, QImage::Format_RGB32);
-    std::vector<double> times;
-    for (int round = 0; round < 15; ++round) {
-        const double start = processMs();
-        std::memcpy(target.bits(), from.constBits(), static_cast<std::size_t>(from.sizeInBytes()));
-        times.push_back(processMs() - start);
-    }
-    return bench::median(times);
+    return bench::copyFrameMs(from, target);
 }
 
 } // namespace

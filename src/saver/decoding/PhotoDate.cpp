@@ -69,11 +69,9 @@ private:
     uchar* m_data = nullptr;
 };
 
+/// JPEG XL in its container, the form that holds boxes (a bare codestream has no Exif).
 bool isJpegXlContainer(const uchar* data, qint64 size) {
-    static constexpr uchar kSignature[] = {0,   0,   0,    0x0c, 'J',  'X',
-                                           'L', ' ', 0x0d, 0x0a, 0x87, 0x0a};
-    return size >= qint64(sizeof kSignature) &&
-           std::memcmp(data, kSignature, sizeof kSignature) == 0;
+    return JxlSignatureCheck(data, size_t(size)) == JXL_SIG_CONTAINER;
 }
 
 /// HEIC, HEIF and AVIF: an ISO media file of a brand libheif reads.

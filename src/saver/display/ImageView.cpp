@@ -118,8 +118,9 @@ void ImageView::advanceTransition() {
     if (m_moving) {
         if (m_clock->elapsedMs() >= m_moveMs)
             m_frameTimer.stop(); // it stands at the end of its move
-        update(QRectF(QRectF(picturePlace()).topLeft() / devicePixelRatioF(),
-                      QSizeF(picturePlace().size()) / devicePixelRatioF())
+        const QRect place = picturePlace();
+        update(QRectF(QPointF(place.topLeft()) / devicePixelRatioF(),
+                      QSizeF(place.size()) / devicePixelRatioF())
                    .toAlignedRect());
         return;
     }
@@ -135,7 +136,7 @@ void ImageView::advanceTransition() {
 void ImageView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const bool scaled = frameSize() != size();
-    if (m_moving && m_displayMode == kDisplayModeFit) {
+    if (drawsMove()) {
         drawMove(painter, frame(), 1.0 / devicePixelRatioF());
         return;
     }
@@ -209,7 +210,7 @@ double ImageView::progress() const {
 }
 
 QImage ImageView::frameOnShow() const {
-    if (m_moving && m_displayMode == kDisplayModeFit) {
+    if (drawsMove()) {
         QImage now = platform::largeImage(frameSize(), QImage::Format_RGB32);
         QPainter painter(&now);
         drawMove(painter, frame(), 1.0);
@@ -327,6 +328,10 @@ void ImageView::startMove() {
     m_frameTimer.start();
 }
 
+bool ImageView::drawsMove() const {
+    return m_moving && m_displayMode == kDisplayModeFit;
+}
+
 QRect ImageView::picturePlace() const {
     return fitRect(m_picture.size(), frameSize());
 }
@@ -334,8 +339,8 @@ QRect ImageView::picturePlace() const {
 // The frame stays around the picture and over it where captions are; between them the picture's
 // framing of the moment, drawn sub-pixel exact. `scale` takes the frame's pixels to the painter's.
 void ImageView::drawMove(QPainter& painter, const QImage& frame, double scale) const {
-    const QRectF target(QPointF(picturePlace().topLeft()) * scale,
-                        QSizeF(picturePlace().size()) * scale);
+    const QRect place = picturePlace();
+    const QRectF target(QPointF(place.topLeft()) * scale, QSizeF(place.size()) * scale);
     const QRegion moving = QRegion(target.toAlignedRect())
                                .subtracted(QTransform::fromScale(scale, scale).map(m_overlay));
     const QRectF framing = framingAt(QRectF(QPointF(0, 0), QSizeF(m_picture.size())), m_moveTo,

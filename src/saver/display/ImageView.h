@@ -118,6 +118,7 @@ private:
     const QImage& frame() const;
     void startTransition();
     void startMove();
+    bool drawsMove() const;
     QRect picturePlace() const;
     void drawMove(QPainter& painter, const QImage& frame, double scale) const;
     void finishTransition(bool notify);

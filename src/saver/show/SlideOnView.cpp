@@ -58,8 +58,11 @@ BackgroundDecoder::Decode decodingForSlides(SlideLook look, BackgroundDecoder::D
         const QString path = request.section(u'\n', 0, 0);
         const QString partner = request.section(u'\n', 1);
         DecodedPicture picture = decode(path, bound);
+        const auto caption = [&look](const QString& file, const QDateTime& taken) {
+            return look.caption ? captionText(file, taken) : QString();
+        };
         QList<std::pair<QRect, QString>> captions{
-            {QRect(QPoint(0, 0), picture.image.size()), captionText(path, picture.taken)}};
+            {QRect(QPoint(0, 0), picture.image.size()), caption(path, picture.taken)}};
         // The partner is decoded only when the first picture could pair at all.
         if (!partner.isEmpty() && picture.loadResult == loadresult::Ok &&
             pairsSideBySide(picture.image.size(), picture.image.size(), bound)) {
@@ -72,7 +75,7 @@ BackgroundDecoder::Decode decodingForSlides(SlideLook look, BackgroundDecoder::D
                 picture.reduced = false;
                 picture.paired = true;
                 captions = {{pair.first, captions.front().second},
-                            {pair.second, captionText(partner, second.taken)}};
+                            {pair.second, caption(partner, second.taken)}};
             }
         }
         platform::returnFreedMemory();
