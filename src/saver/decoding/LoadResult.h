@@ -11,6 +11,9 @@ inline constexpr qint16 FileNotFound = -1;
 inline constexpr qint16 UnknownType = -2;
 inline constexpr qint16 ReadError = -6;
 inline constexpr qint16 OutOfMemory = -7;
+/// Not loaded, through no fault of the file: the decoder was not there to read it (see
+/// DecodedPicture::outage). The picture is skipped, never taken off a list.
+inline constexpr qint16 Cancelled = -8;
 inline constexpr qint16 InvalidFormat = -11;
 inline constexpr qint16 FormatNotSupported = -17;
 } // namespace loadresult

@@ -28,6 +28,10 @@ struct DecodedPicture {
     /// When the photo was taken, from its metadata, else the file's modification time; invalid
     /// when unknown.
     QDateTime taken;
+    /// Set when no decoder gave an answer at all: the decoding helper could not start, ended, or
+    /// broke its protocol. Says what went wrong, for the user. The picture itself may be fine:
+    /// `loadResult` is then loadresult::Cancelled and the picture must not be held against.
+    QString outage;
 };
 
 /// The upright size of a picture stored as `stored` with EXIF `orientation`: width and height
