@@ -7,7 +7,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "${1:-.}")
 build=${VANTREL_PACKAGE_BUILD:-$root/build-package}
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" package
 
 # Debian's build flags with every hardening feature (stack protector, fortified functions, PIE,
 # read-only relocations bound at start), asked from dpkg-buildflags in the source folder so that

@@ -1,22 +1,55 @@
 #!/usr/bin/env bash
-# Installs what Vantrel needs to build, test and run on Debian 12, and nothing when all of it is
-# already there. Runs apt-get directly as root, through sudo otherwise.
+# Installs the Debian 12 packages that one of Vantrel's commands needs, and nothing when all of
+# them are there already. Runs apt-get directly as root, through sudo otherwise.
+# Usage: scripts/setup.sh run|package|test
+#   run      build the saver and run it on the sample (scripts/run-sample.sh)
+#   package  that, and make the Debian package (scripts/package-deb.sh)
+#   test     that, and the tests' tools, X servers and Wayland compositors (scripts/run-tests.sh,
+#            bench/run)
+# Recommended packages are not installed: the desktops the tests start (KWin, mutter, sway)
+# recommend whole desktops of their own, and nothing here needs them; what is needed is named.
 set -euo pipefail
-packages=(
-    cmake ninja-build g++ pkg-config clang-format dpkg-dev lintian
-    qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev libxcb1-dev
-    libsdl2-mixer-dev timgm6mb-soundfont
-    xvfb xauth x11-utils x11-xserver-utils xdotool xscreensaver libglib2.0-bin
-    libjpeg-dev libpng-dev libtiff-dev libwebp-dev libseccomp-dev
-    libheif-dev libavif-dev libjxl-dev libexiv2-dev libheif-examples libavif-bin libjxl-tools webp
-    libjpeg-turbo-progs imagemagick sox
-    clang libclang-rt-dev
-    qt6-wayland qt6-wayland-dev qt6-wayland-dev-tools wayland-protocols plasma-wayland-protocols
-    libwayland-dev libxcb-screensaver0-dev dbus
-    sway grim wtype mutter kwin-wayland wayland-utils powerdevil qtwayland5 python3-gi
+
+# Each set, and the set it builds on.
+declare -A extends=([run]='' [package]=run [test]=package)
+declare -A packages=(
+    # Building: the compiler, Qt with its X11 and Wayland parts, SDL2_mixer and the picture
+    # libraries. Running: Qt's Wayland platform and image plugins, the MIDI soundfont, the fonts
+    # that stand in for Arial, xdg-open, a virtual screen where there is no display, and
+    # ImageMagick and sox, which make the sample.
+    [run]='cmake ninja-build g++ pkg-config
+        qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev libxcb-screensaver0-dev
+        qt6-wayland qt6-wayland-dev qt6-wayland-dev-tools wayland-protocols
+        plasma-wayland-protocols libwayland-dev
+        libsdl2-mixer-dev libjpeg-dev libpng-dev libtiff-dev libwebp-dev libseccomp-dev
+        libheif-dev libavif-dev libjxl-dev libexiv2-dev
+        qt6-image-formats-plugins timgm6mb-soundfont fonts-liberation2 xdg-utils
+        xvfb xauth imagemagick sox'
+    # CPack's Debian generator: dpkg-shlibdeps, dpkg-buildflags, and file to find the programs.
+    [package]='dpkg-dev file'
+    # The format check and the sanitizers; X11 tools and xscreensaver; the reference decoders;
+    # the compositors with their screenshot, key and bus tools, and Plasma's power management.
+    [test]='git clang-format lintian clang libclang-rt-dev
+        x11-utils x11-xserver-utils xdotool xscreensaver dbus libglib2.0-bin
+        libheif-examples libavif-bin libjxl-tools webp libjpeg-turbo-progs
+        sway grim wtype mutter kwin-wayland wayland-utils powerdevil qtwayland5 python3-gi'
 )
+
+set_name=${1:-}
+if [ -z "$set_name" ] || [ -z "${extends[$set_name]+set}" ]; then
+    echo "usage: $0 run|package|test" >&2
+    exit 2
+fi
+wanted=()
+while :; do
+    read -r -a names <<<"$(tr '\n' ' ' <<<"${packages[$set_name]}")"
+    wanted+=("${names[@]}")
+    set_name=${extends[$set_name]}
+    [ -n "$set_name" ] || break
+done
+
 missing=()
-for package in "${packages[@]}"; do
+for package in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
         missing+=("$package")
 done
@@ -32,4 +65,4 @@ else
 fi
 export DEBIAN_FRONTEND=noninteractive
 "${apt[@]}" update -q
-"${apt[@]}" install -y -q "${missing[@]}"
+"${apt[@]}" install -y -q --no-install-recommends "${missing[@]}"
