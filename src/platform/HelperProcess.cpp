@@ -3,22 +3,32 @@
 #include "platform/FileNames.h"
 
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <memory>
+#include <functional>
+#include <mutex>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
+#include <time.h>
 #include <unistd.h>
-#include <vector>
 
 extern char** environ;
 
 namespace vantrel::platform {
+
+void Fd::reset(int fd) {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+    m_fd = fd;
+}
 
 namespace {
 
@@ -28,23 +38,78 @@ struct SpawnActions {
     ~SpawnActions() { posix_spawn_file_actions_destroy(&actions); }
 };
 
+/// Runs jobs on one thread that lives as long as the program. A helper dies with the thread
+/// that started it (its parent-death signal follows that thread), and the worker threads that
+/// ask for pictures come and go: helpers are started here.
+class StartingThread {
+public:
+    static void run(const std::function<void()>& job) {
+        static auto* thread = new StartingThread; // never ends, never destroyed
+        thread->runHere(job);
+    }
+
+private:
+    StartingThread() { std::thread([this] { serve(); }).detach(); }
+
+    void runHere(const std::function<void()>& job) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_job; });
+        m_job = &job;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this, &job] { return m_job != &job; });
+    }
+
+    void serve() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_job != nullptr; });
+            (*m_job)();
+            m_job = nullptr;
+            m_changed.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    const std::function<void()>* m_job = nullptr;
+};
+
+/// Starts `argv` with `theirs` as its descriptor 3 and nothing else of this program's open
+/// files; an errno value on failure.
+int spawn(const std::vector<char*>& argv, int theirs, bool shareStandardError, pid_t& pid) {
+    SpawnActions spawn;
+    posix_spawn_file_actions_adddup2(&spawn.actions, theirs, HelperProcess::kSocketFd);
+    posix_spawn_file_actions_addopen(&spawn.actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&spawn.actions, 1, "/dev/null", O_WRONLY, 0);
+    if (!shareStandardError) {
+        posix_spawn_file_actions_addopen(&spawn.actions, 2, "/dev/null", O_WRONLY, 0);
+    }
+    posix_spawn_file_actions_addclosefrom_np(&spawn.actions, HelperProcess::kSocketFd + 1);
+    int failed = 0;
+    StartingThread::run([&] {
+        failed = ::posix_spawn(&pid, argv.front(), &spawn.actions, nullptr, argv.data(), environ);
+    });
+    return failed;
+}
+
 } // namespace
 
-std::unique_ptr<HelperProcess> HelperProcess::start(const QString& program,
-                                                    const QStringList& arguments) {
+std::unique_ptr<HelperProcess> HelperProcess::start(const Options& options, QString& error) {
+    if (options.program.isEmpty()) {
+        error = QStringLiteral("it is not installed");
+        return nullptr;
+    }
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
         return nullptr;
     }
     // The helper's end goes to descriptor 3 there; a copy above it here, so the move is never
     // onto itself (which would keep its close-on-exec).
     const int theirs = ::fcntl(ends[1], F_DUPFD_CLOEXEC, 10);
     ::close(ends[1]);
-    SpawnActions spawn;
-    posix_spawn_file_actions_adddup2(&spawn.actions, theirs, kSocketFd);
-    const QByteArray path = fileNameBytes(program);
-    std::vector<QByteArray> words{path};
-    for (const QString& argument : arguments) {
+    std::vector<QByteArray> words{fileNameBytes(options.program)};
+    for (const QString& argument : options.arguments) {
         words.push_back(argument.toLocal8Bit());
     }
     std::vector<char*> argv;
@@ -53,14 +118,13 @@ std::unique_ptr<HelperProcess> HelperProcess::start(const QString& program,
     }
     argv.push_back(nullptr);
     pid_t pid = 0;
-    const int failed = theirs < 0 ? EBADF
-                                  : ::posix_spawn(&pid, path.constData(), &spawn.actions, nullptr,
-                                                  argv.data(), environ);
+    const int failed = theirs < 0 ? EBADF : spawn(argv, theirs, options.shareStandardError, pid);
     if (theirs >= 0) {
         ::close(theirs);
     }
     if (failed != 0) {
         ::close(ends[0]);
+        error = QString::fromLocal8Bit(std::strerror(failed));
         return nullptr;
     }
     return std::unique_ptr<HelperProcess>(new HelperProcess(pid, ends[0]));
@@ -72,12 +136,31 @@ HelperProcess::~HelperProcess() {
     kill();
 }
 
-bool HelperProcess::send(const HelperMessage& message) {
-    return sendOn(m_socket, message);
+bool HelperProcess::send(const QByteArray& bytes, std::span<const int> fds) {
+    return sendOn(m_socket, bytes, fds);
+}
+
+bool HelperProcess::readable(int timeoutMs) {
+    pollfd ready{m_socket, POLLIN, 0};
+    int polled = 0;
+    do {
+        polled = ::poll(&ready, 1, timeoutMs);
+    } while (polled < 0 && errno == EINTR);
+    return polled > 0;
 }
 
 std::optional<HelperMessage> HelperProcess::receive(int timeoutMs) {
     return receiveOn(m_socket, timeoutMs);
+}
+
+qint64 HelperProcess::cpuTimeMs() const {
+    clockid_t clock{};
+    timespec used{};
+    if (m_pid <= 0 || ::clock_getcpuclockid(static_cast<pid_t>(m_pid), &clock) != 0 ||
+        ::clock_gettime(clock, &used) != 0) {
+        return 0;
+    }
+    return qint64(used.tv_sec) * 1000 + used.tv_nsec / 1'000'000;
 }
 
 void HelperProcess::kill() {
@@ -85,32 +168,49 @@ void HelperProcess::kill() {
         return;
     }
     ::kill(static_cast<pid_t>(m_pid), SIGKILL);
-    while (::waitpid(static_cast<pid_t>(m_pid), nullptr, 0) < 0 && errno == EINTR) {
+    int status = 0;
+    while (::waitpid(static_cast<pid_t>(m_pid), &status, 0) < 0 && errno == EINTR) {
     }
+    m_status = status;
     m_pid = 0;
 }
 
-bool sendOn(int socket, const HelperMessage& message) {
-    iovec data{const_cast<char*>(message.bytes.constData()),
-               static_cast<size_t>(message.bytes.size())};
+QString HelperProcess::howItEnded() const {
+    if (m_status < 0) {
+        return QStringLiteral("it is still running");
+    }
+    if (WIFEXITED(m_status)) {
+        return QStringLiteral("it ended with status %1").arg(WEXITSTATUS(m_status));
+    }
+    const int signal = WTERMSIG(m_status);
+    return QStringLiteral("it was ended by signal %1, %2")
+        .arg(signal)
+        .arg(QString::fromLocal8Bit(::strsignal(signal)));
+}
+
+bool sendOn(int socket, const QByteArray& bytes, std::span<const int> fds) {
+    iovec data{const_cast<char*>(bytes.constData()), static_cast<size_t>(bytes.size())};
     msghdr header{};
     header.msg_iov = &data;
     header.msg_iovlen = 1;
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    if (message.fd >= 0) {
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kMaxHelperFds)] = {};
+    if (!fds.empty()) {
+        if (fds.size() > kMaxHelperFds) {
+            return false;
+        }
         header.msg_control = control;
-        header.msg_controllen = sizeof(control);
+        header.msg_controllen = CMSG_SPACE(sizeof(int) * fds.size());
         cmsghdr* passed = CMSG_FIRSTHDR(&header);
         passed->cmsg_level = SOL_SOCKET;
         passed->cmsg_type = SCM_RIGHTS;
-        passed->cmsg_len = CMSG_LEN(sizeof(int));
-        std::memcpy(CMSG_DATA(passed), &message.fd, sizeof(int));
+        passed->cmsg_len = CMSG_LEN(sizeof(int) * fds.size());
+        std::memcpy(CMSG_DATA(passed), fds.data(), sizeof(int) * fds.size());
     }
     ssize_t sent = -1;
     do {
         sent = ::sendmsg(socket, &header, MSG_NOSIGNAL);
     } while (sent < 0 && errno == EINTR);
-    return sent == message.bytes.size();
+    return sent == bytes.size();
 }
 
 std::optional<HelperMessage> receiveOn(int socket, int timeoutMs) {
@@ -128,59 +228,56 @@ std::optional<HelperMessage> receiveOn(int socket, int timeoutMs) {
     msghdr header{};
     header.msg_iov = &data;
     header.msg_iovlen = 1;
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    // Room for more files than any message carries: every one that came is owned, and closed
+    // with the message, however many the other side put in.
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kMaxHelperFds * 4)] = {};
     header.msg_control = control;
     header.msg_controllen = sizeof(control);
     ssize_t got = -1;
     do {
         got = ::recvmsg(socket, &header, MSG_CMSG_CLOEXEC);
     } while (got < 0 && errno == EINTR);
-    for (cmsghdr* c = CMSG_FIRSTHDR(&header); c; c = CMSG_NXTHDR(&header, c)) {
+    for (cmsghdr* c = got < 0 ? nullptr : CMSG_FIRSTHDR(&header); c;
+         c = CMSG_NXTHDR(&header, c)) {
         if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS) {
-            std::memcpy(&message.fd, CMSG_DATA(c), sizeof(int));
+            const size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+            for (size_t i = 0; i < count; ++i) {
+                int fd = -1;
+                std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof(int));
+                message.fds.emplace_back(fd);
+            }
         }
     }
-    if (got <= 0 || (header.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0) {
-        if (message.fd >= 0) {
-            ::close(message.fd);
-        }
+    if (got <= 0 || (header.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0 ||
+        message.fds.size() > kMaxHelperFds) {
         return std::nullopt; // the other side is gone, or sent what no side sends
     }
     message.bytes.resize(got);
     return message;
 }
 
-int sealedMemoryFile(const char* name, const uchar* bytes, qsizetype size) {
-    const int fd = ::memfd_create(name, MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (fd < 0) {
-        return -1;
-    }
-    qsizetype written = 0;
-    while (written < size) {
-        const ssize_t n = ::write(fd, bytes + written, static_cast<size_t>(size - written));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            ::close(fd);
-            return -1;
-        }
-        written += n;
-    }
-    if (::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
-        ::close(fd);
-        return -1;
+Fd memoryFileToFill(const char* name, qsizetype size) {
+    Fd fd(::memfd_create(name, MFD_CLOEXEC | MFD_ALLOW_SEALING));
+    if (!fd.valid() || ::ftruncate(fd.get(), size) != 0 ||
+        ::fcntl(fd.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW) != 0) {
+        return {};
     }
     return fd;
 }
 
+bool sealAgainstWrites(int fd) {
+    return ::fcntl(fd, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_SEAL) == 0;
+}
+
 const uchar* mapSealedMemory(int fd, qsizetype size) {
     // Only a file that can no longer change is mapped: the picture stays what it was checked
-    // to be, whatever the other process does afterwards.
+    // to be, whatever the other process does afterwards. A file that knows no seals at all
+    // answers the question with an error, never with a seal.
     constexpr int kSealed = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
+    const int seals = ::fcntl(fd, F_GET_SEALS);
     struct stat facts {};
-    if (size <= 0 || (::fcntl(fd, F_GET_SEALS) & kSealed) != kSealed || ::fstat(fd, &facts) != 0 ||
-        facts.st_size < size) {
+    if (size <= 0 || seals < 0 || (seals & kSealed) != kSealed || ::fstat(fd, &facts) != 0 ||
+        !S_ISREG(facts.st_mode) || facts.st_size < size) {
         return nullptr;
     }
     // Mapped in whole here, on the caller's thread, not a page at a time as a window first draws

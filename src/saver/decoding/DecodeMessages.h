@@ -9,14 +9,20 @@
 
 namespace vantrel {
 
-/// What the saver asks a decoding helper: one file, to fit a size (none: whole).
+/// What the saver asks a decoding helper: one file, to fit a size (none: whole). The file comes
+/// with it already open, and a memory file for the pixels after it; the name only tells the
+/// file's kind where its content does not.
 struct DecodeRequest {
+    quint64 id = 0; ///< counts up from 1; the reply names it
     QString path;
     QSize bound;
 };
 
-/// What the helper answers; the picture's pixels come beside it in a sealed memory file.
+/// What the helper answers: the picture's facts, its pixels written into the memory file that
+/// came with the request, rows without padding, and that file sealed. A reply with id 0 is the
+/// helper's word that it is ready.
 struct DecodeReply {
+    quint64 id = 0;
     qint16 loadResult = 0;
     bool reduced = false;
     QSize fullSize;
@@ -32,9 +38,16 @@ QByteArray encodeRequest(const DecodeRequest& request);
 /// Nothing for bytes that are not a request (a file name keeps its exact bytes).
 std::optional<DecodeRequest> decodeRequest(const QByteArray& bytes);
 
+/// The most bytes the pixels of a picture decoded to fit `bound` can take: the memory file a
+/// request comes with is this long.
+qint64 pixelBytesFor(QSize bound);
+
 QByteArray encodeReply(const DecodeReply& reply);
-/// Nothing for bytes that are not a reply, or one whose picture could not be a picture: a
-/// format the views do not take, rows too short for their width, or more than a decode may hold.
-std::optional<DecodeReply> decodeReply(const QByteArray& bytes);
+/// The reply to `request` in `bytes`; nothing for bytes that are not one: another request's,
+/// a picture with no pixels or pixels with a failure, a format the views do not take, rows
+/// other than packed, larger than the bound asked for, or more than a decode may hold.
+std::optional<DecodeReply> decodeReply(const QByteArray& bytes, const DecodeRequest& request);
+/// The helper's word that it is ready.
+bool isReady(const QByteArray& bytes);
 
 } // namespace vantrel

@@ -2,13 +2,15 @@
 
 #include "decoding/DecodeMessages.h"
 #include "decoding/LoadResult.h"
+#include "platform/FileNames.h"
 #include "platform/HelperProcess.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <unistd.h>
 
 namespace vantrel {
 
@@ -33,10 +35,29 @@ namespace {
 
 const QString kHelperName = QStringLiteral("vantrel-decode");
 
-DecodedPicture failed(qint16 loadResult) {
+DecodedPicture failed(qint16 loadResult, const QString& outage = {}) {
     DecodedPicture picture;
     picture.loadResult = loadResult;
+    picture.outage = outage;
     return picture;
+}
+
+/// How often a helper at work is looked at: whether it spins, or has kept the picture too long.
+constexpr int kCheckEveryMs = 100;
+/// A picture that ended this many helpers in a row is not sent again in this run.
+constexpr int kLossesToGiveUp = 2;
+
+// What went wrong, said to the user in place of a picture and once on standard error.
+const QString kNotStarted =
+    QStringLiteral("Pictures cannot be shown: the decoding helper could not start (%1)");
+const QString kSpun = QStringLiteral("it spun for too long");
+const QString kNoAnswer = QStringLiteral("it did not answer");
+const QString kRefused = QStringLiteral("its answer broke the protocol");
+const QString kGivenUp = QStringLiteral("it failed on it twice");
+
+QString outageText(const QString& path, const QString& why) {
+    return QStringLiteral("%1 is skipped for now: the decoding helper failed on it (%2)")
+        .arg(platform::readableFileName(QFileInfo(path).fileName()), why);
 }
 
 /// An image over `pixels` that holds them for as long as it, or any copy of it, lives.
@@ -48,8 +69,8 @@ QImage imageOver(const std::shared_ptr<const MappedPixels>& pixels) {
         new std::shared_ptr<const MappedPixels>(pixels));
 }
 
-/// The pixels of the sealed memory file `fd`, as the reply describes them; none when the file
-/// is not what the reply says.
+/// The pixels of the memory file `fd`, as the reply describes them; none when the helper has
+/// not sealed it.
 std::shared_ptr<const MappedPixels> mappedPixels(const DecodeReply& reply, int fd) {
     const qsizetype bytes = reply.pixelBytes();
     const uchar* data = platform::mapSealedMemory(fd, bytes);
@@ -162,82 +183,176 @@ std::shared_ptr<DecodeService::Shared> DecodeService::sharedDecode(const QString
     return shared;
 }
 
+DecodedPicture DecodeService::outage(const QString& text) {
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_told.insert(text).second) {
+            return failed(loadresult::Cancelled, text);
+        }
+    }
+    std::fprintf(stderr, "vantrel: %s\n", qPrintable(text));
+    return failed(loadresult::Cancelled, text);
+}
+
+// The picture ended its helper: twice in a row, and it is not sent again in this run.
+void DecodeService::helperLost(const QString& path) {
+    const std::lock_guard lock(m_mutex);
+    ++m_losses[path];
+}
+
 DecodedPicture DecodeService::decodeAlone(const QString& path, QSize bound,
                                           std::shared_ptr<const MappedPixels>& pixels) {
-    std::unique_ptr<platform::HelperProcess> helper = acquire();
+    // Opened here, without blocking on a pipe or a device: the helper can open nothing itself.
+    int error = 0;
+    const std::unique_ptr<QFile> file = platform::openForReading(path, &error);
+    if (!file) {
+        return failed(error == ENOENT || error == ENOTDIR ? loadresult::FileNotFound
+                                                          : loadresult::ReadError);
+    }
+    DecodeRequest request{0, path, bound};
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto losses = m_losses.find(path);
+        if (losses != m_losses.end() && losses->second >= kLossesToGiveUp) {
+            return failed(loadresult::Cancelled, outageText(path, kGivenUp));
+        }
+        request.id = ++m_lastId;
+    }
+    QString lost;
+    std::unique_ptr<platform::HelperProcess> helper = acquire(lost);
     if (!helper) {
         release(nullptr);
-        return failed(loadresult::InvalidFormat);
+        return outage(kNotStarted.arg(lost));
     }
-    bool lost = false;
     {
         const std::lock_guard lock(m_mutex);
         ++m_sent;
     }
-    DecodedPicture picture = exchange(*helper, path, bound, lost, pixels);
-    if (lost) {
+    DecodedPicture picture = exchange(*helper, file->handle(), request, lost, pixels);
+    if (!lost.isEmpty()) {
         helper.reset(); // killed and reaped; the next caller starts a new one
+        helperLost(path);
+        picture = outage(outageText(path, lost));
+    } else {
+        const std::lock_guard lock(m_mutex);
+        m_losses.erase(path);
     }
     release(std::move(helper));
     return picture;
 }
 
-// A decoder that crashed, hung or ran out of memory leaves its helper dead or ended here: the
-// picture is one that cannot be loaded, like any other the libraries refuse.
-DecodedPicture DecodeService::exchange(platform::HelperProcess& helper, const QString& path,
-                                       QSize bound, bool& helperLost,
+// Whatever the helper answers is checked before it is used: a reply that is not the one asked
+// for, pixels that are not in the sealed memory file sent with the request, or files nobody
+// asked for end the helper as a crash does (`lost` says how).
+DecodedPicture DecodeService::exchange(platform::HelperProcess& helper, int file,
+                                       const DecodeRequest& request, QString& lost,
                                        std::shared_ptr<const MappedPixels>& pixels) {
-    helperLost = true;
-    if (!helper.send({encodeRequest({path, bound}), -1})) {
-        return failed(loadresult::InvalidFormat);
+    const qint64 room = pixelBytesFor(request.bound);
+    const platform::Fd memory = platform::memoryFileToFill("picture", room);
+    if (!memory.valid()) {
+        return failed(loadresult::OutOfMemory);
     }
-    const std::optional<platform::HelperMessage> message = helper.receive(m_options.timeLimitMs);
+    const qint64 cpuBefore = helper.cpuTimeMs();
+    const int fds[] = {file, memory.get()};
+    if (!helper.send(encodeRequest(request), fds)) {
+        helper.kill();
+        lost = helper.howItEnded();
+        return {};
+    }
+    const std::optional<platform::HelperMessage> message = awaitReply(helper, cpuBefore, lost);
     if (!message) {
+        return {};
+    }
+    const std::optional<DecodeReply> reply =
+        message->fds.empty() ? decodeReply(message->bytes, request) : std::nullopt;
+    if (!reply) {
+        lost = kRefused;
         helper.kill();
-        return failed(loadresult::InvalidFormat);
+        return {};
     }
-    const std::optional<DecodeReply> reply = decodeReply(message->bytes);
-    DecodedPicture picture;
-    if (reply) {
-        helperLost = false;
-        picture.loadResult = reply->loadResult;
-        picture.reduced = reply->reduced;
-        picture.fullSize = reply->fullSize;
-        picture.taken = reply->taken;
-        if (!reply->size.isEmpty()) {
-            pixels = message->fd >= 0 ? mappedPixels(*reply, message->fd) : nullptr;
-            if (pixels) {
-                picture.image = imageOver(pixels);
-            }
-            if (picture.image.isNull()) {
-                picture = failed(loadresult::InvalidFormat);
-                helperLost = true; // it says what is not so: no more work for it
-            }
-        }
-    } else {
-        picture = failed(loadresult::InvalidFormat);
+    DecodedPicture picture = failed(reply->loadResult);
+    picture.reduced = reply->reduced;
+    picture.fullSize = reply->fullSize;
+    picture.taken = reply->taken;
+    if (reply->size.isEmpty()) {
+        return picture;
     }
-    if (message->fd >= 0) {
-        ::close(message->fd);
-    }
-    if (helperLost) {
+    pixels = mappedPixels(*reply, memory.get());
+    if (!pixels) {
+        lost = kRefused; // the memory file was not sealed
         helper.kill();
+        return {};
     }
+    picture.image = imageOver(pixels);
     return picture;
 }
 
-std::unique_ptr<platform::HelperProcess> DecodeService::acquire() {
+// The helper's next message. A helper that ends, spins past its processor time (counted from
+// `cpuBefore`; not at all when that is negative), or keeps the picture past the wait limit is
+// ended, and `lost` says which.
+std::optional<platform::HelperMessage>
+DecodeService::awaitReply(platform::HelperProcess& helper, qint64 cpuBefore, QString& lost) {
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const qint64 left = m_options.waitLimitMs - waited.elapsed();
+        if (helper.readable(int(std::clamp<qint64>(left, 0, kCheckEveryMs)))) {
+            std::optional<platform::HelperMessage> message = helper.receive(0);
+            if (!message) {
+                helper.kill();
+                lost = helper.howItEnded();
+            }
+            return message;
+        }
+        if (cpuBefore >= 0 && helper.cpuTimeMs() - cpuBefore > m_options.cpuLimitMs) {
+            lost = kSpun;
+        } else if (left <= 0) {
+            lost = kNoAnswer;
+        } else {
+            continue;
+        }
+        helper.kill();
+        return std::nullopt;
+    }
+}
+
+// A new helper, once it has said that it is ready: one that ends or never says so could not
+// start.
+std::unique_ptr<platform::HelperProcess> DecodeService::startHelper(QString& error) {
+    platform::HelperProcess::Options options{m_options.program, m_options.arguments,
+                                             m_options.shareStandardError};
+    std::unique_ptr<platform::HelperProcess> helper =
+        platform::HelperProcess::start(options, error);
+    if (!helper) {
+        return nullptr;
+    }
+    const std::optional<platform::HelperMessage> ready = awaitReply(*helper, -1, error);
+    if (ready && ready->fds.empty() && isReady(ready->bytes)) {
+        return helper;
+    }
+    if (ready) {
+        helper->kill();
+        error = QStringLiteral("it did not say it was ready");
+    }
+    return nullptr;
+}
+
+std::unique_ptr<platform::HelperProcess> DecodeService::acquire(QString& error) {
     std::unique_lock lock(m_mutex);
     m_free.wait(lock, [this] { return m_busy < m_options.helpers; });
     ++m_busy;
-    if (!m_idle.empty()) {
-        auto helper = std::move(m_idle.back());
+    while (!m_idle.empty()) {
+        std::unique_ptr<platform::HelperProcess> helper = std::move(m_idle.back());
         m_idle.pop_back();
-        return helper;
+        // A helper that spoke while nobody asked it anything broke the protocol, or ended: it
+        // goes, and its words with it.
+        if (!helper->readable(0)) {
+            return helper;
+        }
     }
     ++m_started;
     lock.unlock();
-    return platform::HelperProcess::start(m_options.program, m_options.arguments);
+    return startHelper(error);
 }
 
 void DecodeService::release(std::unique_ptr<platform::HelperProcess> helper) {
@@ -290,10 +405,7 @@ DecodeService& DecodeService::instance() {
     static DecodeService service([] {
         Options options;
         options.program = helperProgram();
-        if (options.program.isEmpty()) {
-            std::fprintf(stderr, "vantrel: %s is missing: no picture can be shown\n",
-                         qPrintable(kHelperName));
-        }
+        options.shareStandardError = qEnvironmentVariableIsSet("VANTREL_DEBUG");
         return options;
     }());
     return service;

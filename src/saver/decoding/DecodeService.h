@@ -6,37 +6,54 @@
 #include <QString>
 #include <QStringList>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <vector>
 
 namespace vantrel {
 
 namespace platform {
 class HelperProcess;
+struct HelperMessage;
 }
 struct MappedPixels;
+struct DecodeRequest;
 
 /// Decodes pictures in helper processes shut in a sandbox (see vantrel-decode), so that a
-/// decoder that crashes, hangs or runs out of memory costs a helper and never the caller: such
-/// a picture comes back as one that cannot be loaded, and the next one goes to a new helper.
-/// The pixels come back through shared memory, not copied. Any thread may ask; each helper
-/// serves one picture at a time, and a caller waits for a free one. Callers that ask for the
-/// same picture at the same size at about the same time (the windows on several monitors) share
-/// one decode, and its pixels, for as long as one of them holds the picture.
+/// decoder that crashes, hangs or runs out of memory costs a helper and never the caller. The
+/// file is opened here and handed over open; the pixels come back through a memory file made
+/// here and sealed there, not copied, and every reply is checked before it is used.
+///
+/// Only a helper's answer can say that a picture cannot be read. A helper that cannot start,
+/// ends, takes too long or breaks the protocol says nothing about the picture: it comes back
+/// `loadresult::Cancelled` with the `outage` told, once, on standard error too. A picture that
+/// ended two helpers in a row is not sent again. The next picture goes to a new helper.
+///
+/// Any thread may ask; each helper serves one picture at a time, and a caller waits for a free
+/// one. Callers that ask for the same picture at the same size at about the same time (the
+/// windows on several monitors) share one decode, and its pixels, for as long as one of them
+/// holds the picture.
 class DecodeService {
 public:
     struct Options {
-        QString program;        ///< the helper
-        QStringList arguments;  ///< for the helper
-        int helpers = 2;        ///< how many may run at once
-        int timeLimitMs = 8000; ///< a decode that takes longer is ended
+        QString program;       ///< the helper; empty when it is not installed
+        QStringList arguments; ///< for the helper
+        int helpers = 2;       ///< how many may run at once
+        /// The processor time one decode may take: a decoder that spins. A file that reads
+        /// slowly costs no processor time.
+        int cpuLimitMs = 8000;
+        /// How long a helper may keep a picture at all, busy or not.
+        int waitLimitMs = 60000;
+        bool shareStandardError = false; ///< the helpers' own output goes to ours
     };
 
     explicit DecodeService(Options options);
     ~DecodeService();
 
-    /// As `decodePicture`, in a helper; a picture that cannot be loaded when no helper starts.
+    /// As `decodePicture`, in a helper.
     DecodedPicture decode(const QString& path, QSize bound);
 
     /// How many helpers have been started so far, restarts included.
@@ -47,7 +64,8 @@ public:
     std::vector<qint64> idleHelpers() const;
 
     /// The program's own service: its helper beside the program (in a build tree), in
-    /// ../libexec/vantrel/ from it (installed), or where VANTREL_DECODE_HELPER names.
+    /// ../libexec/vantrel/ from it (installed), or where VANTREL_DECODE_HELPER names. With
+    /// VANTREL_DEBUG set, the helpers write to the program's standard error.
     static DecodeService& instance();
     /// Where `instance` finds its helper; empty when it is nowhere.
     static QString helperProgram();
@@ -58,10 +76,16 @@ private:
     std::shared_ptr<Shared> sharedDecode(const QString& path, QSize bound, bool& first);
     DecodedPicture decodeAlone(const QString& path, QSize bound,
                                std::shared_ptr<const MappedPixels>& pixels);
-    std::unique_ptr<platform::HelperProcess> acquire();
+    DecodedPicture exchange(platform::HelperProcess& helper, int file,
+                            const DecodeRequest& request, QString& lost,
+                            std::shared_ptr<const MappedPixels>& pixels);
+    std::optional<platform::HelperMessage> awaitReply(platform::HelperProcess& helper,
+                                                      qint64 cpuBefore, QString& lost);
+    std::unique_ptr<platform::HelperProcess> startHelper(QString& error);
+    std::unique_ptr<platform::HelperProcess> acquire(QString& error);
     void release(std::unique_ptr<platform::HelperProcess> helper);
-    DecodedPicture exchange(platform::HelperProcess& helper, const QString& path, QSize bound,
-                            bool& helperLost, std::shared_ptr<const MappedPixels>& pixels);
+    DecodedPicture outage(const QString& text);
+    void helperLost(const QString& path);
 
     Options m_options;
     mutable std::mutex m_mutex;
@@ -70,7 +94,10 @@ private:
     int m_busy = 0;
     int m_started = 0;
     int m_sent = 0;
+    quint64 m_lastId = 0;
     std::vector<std::shared_ptr<Shared>> m_recent; ///< decoding, or done a moment ago
+    std::map<QString, int> m_losses;               ///< helpers each picture ended in a row
+    std::set<QString> m_told;                      ///< what has been said on standard error
 };
 
 /// `DecodeService::instance().decode`: what the saver, the dialog and the first run decode

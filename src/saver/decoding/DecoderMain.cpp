@@ -1,27 +1,32 @@
 // vantrel-decode: the helper that decodes the saver's pictures, one at a time, shut in a
 // sandbox: a picture that crashes its decoder, hangs it or takes all its memory costs this
-// process, never the saver. It reads requests from descriptor 3 and answers each with the
-// picture's facts and its pixels in a sealed memory file; it ends when the saver closes its end.
+// process, never the saver. It reads requests from descriptor 3, each with the picture's file
+// open and a memory file for the pixels, and answers each with the picture's facts once the
+// pixels are in that file and it is sealed; it ends when the saver closes its end, or ends.
 #include "decoding/DecodeMessages.h"
+#include "decoding/HelperFaults.h"
 #include "decoding/LoadResult.h"
 #include "decoding/PictureDecoder.h"
 #include "platform/DecoderSandbox.h"
 #include "platform/HelperProcess.h"
 #include "platform/LargeMemory.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
-#include <QThread>
+#include <QImageReader>
+#include <QImageWriter>
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
+#include <sys/mman.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
 using vantrel::platform::HelperProcess;
 
 /// The data a decode may grow to: the budget every decode keeps to, and room for the libraries
-/// themselves and the picture handed over.
+/// themselves and the picture handed over. The memory file of the pixels comes on top, as
+/// long as the saver made it: no longer than the picture asked for can be.
 constexpr qint64 kMemoryLimitBytes = vantrel::kDecodeBudgetBytes + 192LL * 1024 * 1024;
 
 /// The free memory kept from one decode for the next: about what a screen-sized picture's decode
@@ -29,95 +34,142 @@ constexpr qint64 kMemoryLimitBytes = vantrel::kDecodeBudgetBytes + 192LL * 1024 
 /// is sent, so that a waiting helper holds little.
 constexpr qint64 kKeptFreeBytes = 16LL * 1024 * 1024;
 
-/// With "--test-faults" a file name can ask the helper to fail as a broken decoder would, so
-/// that tests see the saver live through each kind: "crash" falls over, "hang" never answers,
-/// "hog" takes memory until none is left; "slow" only takes its time.
-void actOutFault(const QString& path) {
-    if (path.contains(QLatin1String("slow"))) {
-        QThread::msleep(400);
-    }
-    if (path.contains(QLatin1String("crash"))) {
-        std::abort();
-    }
-    if (path.contains(QLatin1String("hang"))) {
-        for (;;) {
-            QThread::sleep(60);
+/// Decodes a small picture of each kind Qt writes, from a memory file as a picture comes: every
+/// plug-in, table and setting the readers and the date's reader load on first use is loaded
+/// now, while files can still be opened.
+void loadEverythingOnce() {
+    QImage sample(8, 8, QImage::Format_RGB32);
+    sample.fill(Qt::darkCyan);
+    for (const char* format : {"png", "jpeg", "bmp", "gif", "tiff", "webp", "ico"}) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter(&buffer, format).write(sample);
+        const int fd = ::memfd_create("sample", MFD_CLOEXEC);
+        QFile file;
+        if (fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size() &&
+            ::lseek(fd, 0, SEEK_SET) == 0 &&
+            file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            vantrel::decodePicture(file, QStringLiteral("sample"), QSize(4, 4));
+        } else if (fd >= 0) {
+            ::close(fd);
         }
     }
-    if (path.contains(QLatin1String("hog"))) {
-        std::vector<char*> held;
-        for (;;) {
-            // Where nothing limits the memory (a sanitizer's build), it stops at 2 GB.
-            char* block = held.size() < 128 ? static_cast<char*>(std::malloc(16 << 20)) : nullptr;
-            if (!block) {
-                std::abort(); // as a library that does not check would fall over
-            }
-            for (int i = 0; i < (16 << 20); i += 4096) {
-                block[i] = 1;
-            }
-            held.push_back(block);
-        }
-    }
+    // Something that is no picture at all: every reader is asked whether it is one of its own.
+    QByteArray nothing(64, 'x');
+    QBuffer unknown(&nothing);
+    unknown.open(QIODevice::ReadOnly);
+    QImageReader(&unknown).canRead();
+    (void)QDateTime::currentDateTime().toString(); // the time zone
 }
 
-vantrel::platform::HelperMessage answer(const vantrel::DecodeRequest& request) {
-    const vantrel::DecodedPicture picture = vantrel::decodePicture(request.path, request.bound);
+/// Writes the picture's rows one after another, without padding, into the memory file `fd`
+/// of `room` bytes, and seals it.
+bool writePixels(const QImage& image, int fd, qint64 room, bool seal) {
+    const qint64 row = qint64(image.width()) * 4;
+    if (row * image.height() > room) {
+        return false;
+    }
+    for (int y = 0; y < image.height(); ++y) {
+        const char* bytes = reinterpret_cast<const char*>(image.constScanLine(y));
+        for (qint64 done = 0; done < row;) {
+            const ssize_t n = ::pwrite(fd, bytes + done, size_t(row - done), y * row + done);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                return false;
+            }
+            done += n;
+        }
+    }
+    return !seal || vantrel::platform::sealAgainstWrites(fd);
+}
+
+/// The picture no larger than the bound: every decoder keeps to it, and the saver takes
+/// nothing larger.
+QImage withinBound(QImage image, QSize bound) {
+    if (bound.isEmpty() || (image.width() <= bound.width() && image.height() <= bound.height())) {
+        return image;
+    }
+    return image.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+vantrel::DecodeReply answer(const vantrel::DecodeRequest& request, int picture, int pixels,
+                            bool seal) {
+    QFile file;
+    vantrel::DecodedPicture decoded;
+    if (file.open(picture, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+        decoded = vantrel::decodePicture(file, request.path, request.bound);
+    } else {
+        decoded.loadResult = vantrel::loadresult::ReadError;
+    }
     vantrel::DecodeReply reply;
-    reply.loadResult = picture.loadResult;
-    reply.reduced = picture.reduced;
-    reply.fullSize = picture.fullSize;
-    reply.taken = picture.taken;
-    int fd = -1;
-    if (!picture.image.isNull()) {
-        fd = vantrel::platform::sealedMemoryFile("picture", picture.image.constBits(),
-                                                 picture.image.sizeInBytes());
-        if (fd >= 0) {
-            reply.size = picture.image.size();
-            reply.bytesPerLine = static_cast<qint32>(picture.image.bytesPerLine());
-            reply.format = picture.image.format();
+    reply.id = request.id;
+    reply.loadResult = decoded.loadResult;
+    reply.reduced = decoded.reduced;
+    reply.fullSize = decoded.fullSize;
+    reply.taken = decoded.taken;
+    if (!decoded.image.isNull()) {
+        const QImage image = withinBound(std::move(decoded.image), request.bound);
+        if (writePixels(image, pixels, vantrel::pixelBytesFor(request.bound), seal)) {
+            reply.size = image.size();
+            reply.bytesPerLine = qint32(image.width()) * 4;
+            reply.format = image.format();
         } else {
             reply.loadResult = vantrel::loadresult::OutOfMemory;
         }
     }
-    return {vantrel::encodeReply(reply), fd};
+    return reply;
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // The allocator keeps what one decode freed for the next, up to kKeptFreeBytes: memory the
-    // system hands out anew costs a page fault a page, which on some machines makes a decode
-    // several times slower.
+    if (!vantrel::platform::endWithParent(HelperProcess::kSocketFd)) {
+        return 0; // the saver is gone already
+    }
     QCoreApplication app(argc, argv);
-    const bool testFaults = QCoreApplication::arguments().contains(QStringLiteral("--test-faults"));
+    const QStringList arguments = QCoreApplication::arguments();
+    const bool testFaults = arguments.contains(QStringLiteral("--test-faults"));
+    loadEverythingOnce();
+    const bool tryCalls = arguments.contains(QStringLiteral("--test-calls"));
+    const int probeFile = tryCalls ? ::memfd_create("probe", MFD_ALLOW_SEALING) : -1;
     const vantrel::platform::SandboxState sandbox =
         vantrel::platform::enterDecoderSandbox(kMemoryLimitBytes);
-    if (QCoreApplication::arguments().contains(QStringLiteral("--sandbox-state"))) {
+    if (arguments.contains(QStringLiteral("--sandbox-state"))) {
         std::printf("memory %d filter %d landlock %d\n", sandbox.memoryLimited, sandbox.filtered,
                     sandbox.landlocked);
         return 0;
     }
+    if (tryCalls) {
+        return vantrel::tryForbiddenCalls(probeFile);
+    }
+    if (!vantrel::platform::sendOn(HelperProcess::kSocketFd, vantrel::encodeReply({}))) {
+        return 0;
+    }
     for (;;) {
-        const auto message = vantrel::platform::receiveOn(HelperProcess::kSocketFd, -1);
+        auto message = vantrel::platform::receiveOn(HelperProcess::kSocketFd, -1);
         if (!message) {
             return 0; // the saver is gone
         }
-        if (message->fd >= 0) {
-            ::close(message->fd);
-        }
         const std::optional<vantrel::DecodeRequest> request =
             vantrel::decodeRequest(message->bytes);
-        if (!request) {
+        if (!request || message->fds.size() != 2) {
             return 1;
         }
+        const int picture = message->fds[0].get();
+        const int pixels = message->fds[1].get();
         if (testFaults) {
-            actOutFault(request->path);
+            vantrel::actOutFault(request->path);
         }
-        const vantrel::platform::HelperMessage reply = answer(*request);
-        const bool sent = vantrel::platform::sendOn(HelperProcess::kSocketFd, reply);
-        if (reply.fd >= 0) {
-            ::close(reply.fd);
-        }
+        const bool seal = !testFaults || vantrel::sealsPixels(request->path);
+        const vantrel::DecodeReply reply = answer(*request, picture, pixels, seal);
+        const bool sent =
+            testFaults ? vantrel::sendWithLies(request->path, reply, picture, pixels)
+                       : vantrel::platform::sendOn(HelperProcess::kSocketFd,
+                                                   vantrel::encodeReply(reply));
+        message.reset(); // both files closed: the saver holds the pixels alone
         if (!sent) {
             return 0;
         }

@@ -76,6 +76,19 @@ bool safeToDecode(const QImageReader& reader, QSize declared) {
     return fitsMemory(declared, bytesPerPixel(reader.imageFormat()), kDecodeBudgetBytes);
 }
 
+/// Whether Qt's general reader keeps to the budget with the whole picture: it holds the picture
+/// as the file stores it (a palette, a byte a pixel) and, while converting it for the screen or
+/// scaling it down, a copy at four bytes a pixel beside it.
+bool fitsGeneralReader(const QImageReader& reader, QSize declared) {
+    const QImage::Format stored = reader.imageFormat();
+    if (!declared.isValid() || reader.format() == "jpeg" || stored == QImage::Format_Invalid ||
+        stored == QImage::Format_RGB32 || stored == QImage::Format_ARGB32_Premultiplied)
+        return true;
+    const qint64 pixels = qint64(declared.width()) * declared.height();
+    const int storedBits = std::max(8, int(QImage::toPixelFormat(stored).bitsPerPixel()));
+    return pixels * (storedBits / 8 + 4) <= kDecodeBudgetBytes;
+}
+
 QImage displayable(QImage image) {
     const QImage::Format format =
         image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
@@ -165,6 +178,8 @@ DecodedPicture read(QIODevice& device, const QString& path, QSize bound, bool sh
             return failed(loadresult::ReadError);
         return read(device, path, bound, false);
     }
+    if (!fitsGeneralReader(reader, stored))
+        return failed(loadresult::OutOfMemory);
     if (reduced)
         reader.setScaledSize(wanted);
     QImage image;
@@ -218,21 +233,27 @@ bool fitsMemory(QSize declared, int bytesPerPixel, qint64 limitBytes) {
 DecodedPicture decodePicture(const QString& path, QSize bound) {
     if (const qint16 code = checkFile(path); code != loadresult::Ok)
         return failed(code);
+    // Opened by the name's exact bytes: QImageReader(path) would lose a name that is not valid
+    // UTF-8.
+    const std::unique_ptr<QFile> file = platform::openForReading(path);
+    if (!file)
+        return failed(loadresult::ReadError);
+    return decodePicture(*file, path, bound);
+}
+
+DecodedPicture decodePicture(QFile& file, const QString& name, QSize bound) {
     // The readers' own check of every picture they allocate, within the same budget.
     static const bool limited = [] {
         QImageReader::setAllocationLimit(static_cast<int>(kDecodeBudgetBytes / (1024 * 1024)));
         return true;
     }();
     Q_UNUSED(limited);
+    if (file.size() <= 0)
+        return failed(loadresult::ReadError);
     try {
-        // Opened by the name's exact bytes: QImageReader(path) would lose a name that is not
-        // valid UTF-8.
-        const std::unique_ptr<QFile> file = platform::openForReading(path);
-        if (!file)
-            return failed(loadresult::ReadError);
-        DecodedPicture picture = codecFor(file->peek(64)).decode(*file, path, bound);
+        DecodedPicture picture = codecFor(file.peek(64)).decode(file, name, bound);
         if (picture.loadResult == loadresult::Ok)
-            picture.taken = photoDate(*file);
+            picture.taken = photoDate(file);
         return picture;
     } catch (const std::bad_alloc&) {
         return failed(loadresult::OutOfMemory);

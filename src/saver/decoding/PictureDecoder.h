@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QFile>
 #include <QIODevice>
 #include <QImage>
 #include <QImageIOHandler>
@@ -59,5 +60,8 @@ inline constexpr qint64 kMaxDeclaredPixels = 400'000'000;
 /// (decoding/Codec.h) within the same budget, and the date it was taken with it (photoDate).
 /// Never throws; a failure is told by `loadResult`.
 DecodedPicture decodePicture(const QString& path, QSize bound);
+/// As decodePicture, for a regular file already open for reading at its start; `name` tells
+/// its kind where its content does not.
+DecodedPicture decodePicture(QFile& file, const QString& name, QSize bound);
 
 } // namespace vantrel

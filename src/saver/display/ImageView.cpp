@@ -1,6 +1,7 @@
 #include "display/ImageView.h"
 
 #include "decoding/DecodeService.h"
+#include "display/Caption.h"
 #include "decoding/LoadResult.h"
 #include "display/ViewGeometry.h"
 #include "platform/LargeMemory.h"
@@ -230,6 +231,7 @@ void ImageView::prepare(const QString& path) {
 
 void ImageView::keepPicture(const QString& path, DecodedPicture decoded) {
     m_loadResult = decoded.loadResult;
+    m_outage = decoded.outage;
     m_picture = decoded.image;
     m_laidOut = std::move(decoded.frame);
     m_laidOutOn = decoded.frameBackground;
@@ -270,6 +272,8 @@ const QImage& ImageView::frame() const {
                   : size().isEmpty()
                       ? QImage()
                       : composeFrame(m_picture, frameSize(), m_backColor, m_displayMode);
+        if (m_picture.isNull() && !m_outage.isEmpty() && !m_frame.isNull())
+            drawCaption(m_frame, m_frame.rect(), m_outage, Qt::AlignCenter);
         m_frameStale = false;
     }
     return m_frame;

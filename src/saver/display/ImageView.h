@@ -138,6 +138,7 @@ private:
     QColor m_laidOutOn;       ///< the background of that frame
     QSize m_pictureFullSize;  ///< its upright size in the file
     bool m_pictureReduced = false;
+    QString m_outage;          ///< why no decoder could read the picture, said in its place
     QString m_picturePath;     ///< the file of the last good picture
     mutable QImage m_lastGood; ///< CurrentPicture, read again larger on demand
     mutable bool m_lastGoodReduced = false;

@@ -1,5 +1,7 @@
 #include "settings/PicturesPage.h"
 
+#include "decoding/LoadResult.h"
+
 #include "display/ImageView.h"
 #include "display/ViewGeometry.h"
 #include "settings/AlbumLinks.h"
@@ -145,7 +147,8 @@ void PicturesPage::previewAlbumFile() {
     const QString path = albumFiles()->filePath(row);
     m_imgPlayOrder->setImageFile(path);
     if (const qint16 code = m_imgPlayOrder->LoadResult(); code != 0) {
-        if (m_services.showLoadError) {
+        // Where no decoder could read it, the view says why in its place.
+        if (m_services.showLoadError && code != loadresult::Cancelled) {
             m_services.showLoadError(code, path);
         }
         return;
@@ -182,7 +185,11 @@ void PicturesPage::previewPlayListEntry() {
     }
     m_imgPlayOrder->setImageFile(path);
     if (const qint16 code = m_imgPlayOrder->LoadResult(); code != 0) {
-        takeOffUnloadable(row, code, busy);
+        // Only a picture a decoder could not read leaves the list; where no decoder could read
+        // it, the view says why in its place.
+        if (code != loadresult::Cancelled) {
+            takeOffUnloadable(row, code, busy);
+        }
         return;
     }
     showThumbnailSoon(path);

@@ -1,5 +1,6 @@
 #include "show/SlideShow.h"
 
+#include "decoding/LoadResult.h"
 #include "display/ViewGeometry.h"
 #include "storage/Failure.h"
 #include "storage/Random.h"
@@ -208,15 +209,18 @@ qsizetype SlideShow::partnerOf(qsizetype position, bool randomOrder) {
 
 // Without a transition no end of one arms the timer, so it is armed here: for the pause, or in
 // a preview to try another picture after one that failed.
+// A picture that no decoder was there to read is skipped, not dropped: it stays on the list and
+// comes again in its turn.
 void SlideShow::slideShown(qint16 loadResult, bool paired) {
     m_slideDue = false;
     const qsizetype partner = std::exchange(m_partner, -1);
-    const bool failed = loadResult != 0 && m_playList.position >= 0;
+    const bool skipped = loadResult == loadresult::Cancelled;
+    const bool failed = loadResult != 0 && !skipped && m_playList.position >= 0;
     if (failed) {
         dropFailedPicture();
     }
     m_intActivityCount = 0;
-    if (!failed && m_playList.position >= 0) {
+    if (loadResult == 0 && m_playList.position >= 0) {
         m_history.append(m_playList.current());
         if (m_history.size() > kHistory) {
             m_history.removeFirst();
@@ -238,7 +242,7 @@ void SlideShow::slideShown(qint16 loadResult, bool paired) {
     if (!m_options.transitions) {
         prepareNextPicture();
     }
-    if (!m_options.transitions && (!m_options.preview || failed)) {
+    if (!m_options.transitions && (!m_options.preview || failed || skipped)) {
         armUnlessPaused();
     }
 }

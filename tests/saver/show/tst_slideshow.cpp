@@ -16,23 +16,25 @@ using namespace vantrel::test;
 namespace {
 
 /// The picture view as the list of what the show asked of it. A path that holds "broken", and
-/// the empty path, do not load; a picture whose path holds "tall" stands upright, and pairs with
+/// the empty path, do not load; one that holds "outage" finds no decoder to read it; a picture whose path holds "tall" stands upright, and pairs with
 /// an upright partner.
 class RecordingView final : public SlideView {
 public:
     void showSlide(const Slide& slide, Shown shown) override {
         slides.append(slide);
-        const bool loads = !slide.path.isEmpty() && !slide.path.contains(u"broken");
+        const bool loads = !slide.path.isEmpty() && !slide.path.contains(u"broken") &&
+                           !slide.path.contains(u"outage");
         const bool paired =
             loads && slide.path.contains(u"tall") && slide.partner.contains(u"tall");
         pairs.append(paired);
+        const qint16 result = loads                           ? loadresult::Ok
+                              : slide.path.contains(u"outage") ? loadresult::Cancelled
+                                                               : loadresult::FileNotFound;
         if (holdBack) {
-            due = [shown, loads, paired] {
-                shown(loads ? loadresult::Ok : loadresult::FileNotFound, paired);
-            };
+            due = [shown, result, paired] { shown(result, paired); };
             return;
         }
-        shown(loads ? loadresult::Ok : loadresult::FileNotFound, paired);
+        shown(result, paired);
     }
     void prepare(const QString& path, const QString& partner) override {
         prepared.append(path);
@@ -302,6 +304,40 @@ private Q_SLOTS:
         QCOMPARE(m_fixture->playListOnDisk(), kThree);
         tick();
         QCOMPARE(m_view->lastShown(), kThree[0]); // in order: from the top again
+    }
+
+    // A picture no decoder was there to read is skipped, never dropped: the list and its file
+    // stay as they were, the show goes on with the next picture a pause later, and the skipped
+    // one comes again in its turn (and in the next run, from the file).
+    void aPictureNoDecoderReadIsSkipped_data() {
+        QTest::addColumn<bool>("transitions");
+        QTest::newRow("transitions") << true;
+        QTest::newRow("no transitions") << false;
+    }
+    void aPictureNoDecoderReadIsSkipped() {
+        QFETCH(bool, transitions);
+        const QStringList pictures{kThree[0], QStringLiteral("/p/outage.png"), kThree[1]};
+        started(pictures, transitions);
+        QStringList shown;
+        for (int i = 0; i < 6; ++i) {
+            tick();
+            if (transitions) {
+                m_show->transitionEnded();
+            }
+            QVERIFY(m_timer->isActive());
+            QCOMPARE(m_timer->interval(), 2000);
+            shown << m_view->lastShown();
+        }
+        QCOMPARE(shown, pictures + pictures);
+        QCOMPARE(m_show->playList().entries, pictures);
+        QCOMPARE(m_fixture->playListOnDisk(), pictures);
+    }
+
+    void previewTriesAgainAfterASkippedPicture() {
+        started({QStringLiteral("/p/outage.png")}, true, true);
+        tick();
+        QVERIFY(m_timer->isActive());
+        QCOMPARE(m_show->playList().count(), 1);
     }
 
     // Each broken picture goes; then the background stays, a picture change every pause and
