@@ -1,5 +1,6 @@
 // The decoding helper's sandbox, entered by a child process of the test: what it still may do
-// and what it may no longer do.
+// with what it held before, and what it may no longer do. (The whole allow-list is tried from
+// inside the real helper in tst_DecodeService.)
 #include "platform/DecoderSandbox.h"
 
 #include <QTemporaryDir>
@@ -50,20 +51,25 @@ private Q_SLOTS:
         QFile file(QString::fromLocal8Bit(readable));
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write("pixels") == 6);
         file.close();
+        const int held = ::open(readable.constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(held >= 0);
         QVERIFY(inSandbox([&] {
             char bytes[8] = {};
-            const int fd = ::open(readable.constData(), O_RDONLY);
-            return fd >= 0 && ::read(fd, bytes, sizeof bytes) == 6;
+            return ::read(held, bytes, sizeof bytes) == 6;
         }));
+        ::close(held);
         QVERIFY(inSandbox([] {
             bool ran = false;
             std::thread([&] { ran = true; }).join();
             return ran;
         }));
-        QVERIFY(inSandbox([] {
-            const int fd = ::memfd_create("picture", MFD_ALLOW_SEALING);
-            return fd >= 0 && ::write(fd, "x", 1) == 1;
+        const int memory = ::memfd_create("picture", MFD_ALLOW_SEALING | MFD_CLOEXEC);
+        QVERIFY(memory >= 0);
+        QVERIFY(inSandbox([&] {
+            return ::pwrite(memory, "x", 1, 0) == 1 &&
+                   ::fcntl(memory, F_ADD_SEALS, F_SEAL_WRITE) == 0;
         }));
+        ::close(memory);
         QVERIFY(inSandbox([] {
             void* block = std::malloc(kLimit / 2);
             return block != nullptr;
@@ -81,7 +87,8 @@ private Q_SLOTS:
                    ::open(existing.constData(), O_WRONLY) < 0 &&
                    ::open(existing.constData(), O_RDONLY | O_TRUNC) < 0 &&
                    ::unlink(existing.constData()) < 0 &&
-                   ::mkdir((folder + "/d").constData(), 0755) < 0;
+                   ::mkdir((folder + "/d").constData(), 0755) < 0 &&
+                   ::open(existing.constData(), O_RDONLY) < 0;
         }));
         QCOMPARE(file.size(), 4);
         QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("new"))));
@@ -90,7 +97,7 @@ private Q_SLOTS:
         QVERIFY(inSandbox([] {
             char* const argv[] = {const_cast<char*>("/bin/true"), nullptr};
             ::execv("/bin/true", argv);
-            return errno == EACCES;
+            return true; // still here: refused
         }));
         if (kMemoryLimited) {
             QVERIFY(inSandbox([] { return std::malloc(kLimit * 2) == nullptr; }));

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <thread>
@@ -120,6 +121,33 @@ private Q_SLOTS:
         QCOMPARE(there.reduced, here.reduced);
         QCOMPARE(there.image, here.image);
         QCOMPARE(there.taken, here.taken);
+    }
+
+    // From inside the real helper, once it has shut itself in: every call a decoder taken over
+    // by a hostile file could use against the user is refused, and what decoding needs is not.
+    void theHelpersAllowList_data() {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("answer");
+        for (const char* call :
+             {"socket", "socket-unix", "connect", "io_uring_setup", "kill-parent", "tgkill-parent",
+              "ptrace", "unshare-user", "fork", "execve", "open", "memfd_create", "fchmod",
+              "fchown", "futimens", "fsetxattr", "ftruncate", "raise-limit", "fcntl-setown"}) {
+            QTest::newRow(call) << call << "refused";
+        }
+        for (const char* call : {"thread", "pread", "pwrite", "seal", "mmap", "own-signal"}) {
+            QTest::newRow(call) << call << "allowed";
+        }
+    }
+    void theHelpersAllowList() {
+        QFETCH(QString, call);
+        QFETCH(QString, answer);
+        static const QStringList answers = [] {
+            QProcess helper;
+            helper.start(QStringLiteral(VANTREL_DECODE_HELPER_PATH), {"--test-calls"});
+            helper.waitForFinished();
+            return QString::fromLatin1(helper.readAllStandardOutput()).split(u'\n');
+        }();
+        QVERIFY2(answers.contains(answer + u' ' + call), qPrintable(answers.join(u',')));
     }
 
     // A helper that cannot start says nothing about the picture: it is one no decoder read,

@@ -1,9 +1,11 @@
 #include "HandClocks.h"
 #include "RecordingSoundDevice.h"
 #include "SaverFixture.h"
+#include "TestPictures.h"
 #include "TestSupport.h"
 #include "decoding/BackgroundDecoder.h"
 #include "decoding/DecodeService.h"
+#include "decoding/LoadResult.h"
 #include "decoding/PictureDecoder.h"
 #include "display/ImageView.h"
 #include "show/TickerLabel.h"
@@ -18,6 +20,7 @@
 
 using namespace vantrel;
 using namespace vantrel::test;
+using vantrel::testing::readAll;
 
 /// Records the paint events of the widgets it watches.
 class PaintLog : public QObject {
@@ -225,26 +228,37 @@ private Q_SLOTS:
         QCOMPARE(m_ended, 1);
     }
 
-    // A decoder that crashes, hangs or takes all memory in the helper costs that helper and
-    // that picture: it leaves the play list like any picture that cannot load, the next one
-    // shows, and input still ends the saver at once.
-    void aBrokenDecoderCostsOnePicture_data() {
-        QTest::addColumn<QString>("fault");
-        QTest::newRow("crash") << "crash";
-        QTest::newRow("hang") << "hang";
-        QTest::newRow("hog") << "hog";
+    // A decoder that crashes, hangs or takes all memory in the helper, and a helper that cannot
+    // start or never gets ready, cost no picture: the play list's file stays byte for byte as it
+    // was, the next picture that can be read shows, where none can the screen says why, and
+    // input still ends the saver at once.
+    void aHelperOutageCostsNoPicture_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("nextShows");
+        const QString helper = DecodeService::helperProgram();
+        const QStringList faults{QStringLiteral("--test-faults")};
+        QTest::newRow("crash") << helper << faults << true;
+        QTest::newRow("hang") << helper << faults << true;
+        QTest::newRow("hog") << helper << faults << true;
+        QTest::newRow("helper missing")
+            << QStringLiteral("/nonexistent/vantrel-decode") << QStringList() << false;
+        QTest::newRow("helper never ready")
+            << QStringLiteral("/bin/sleep") << QStringList{QStringLiteral("30")} << false;
     }
-    void aBrokenDecoderCostsOnePicture() {
-        QFETCH(QString, fault);
-        const QString broken = m_fixture->picture(QStringLiteral("the-%1.png").arg(fault), Qt::red);
+    void aHelperOutageCostsNoPicture() {
+        QFETCH(QString, program);
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, nextShows);
+        const QString broken = m_fixture->picture(
+            QStringLiteral("the-%1.png").arg(QString::fromLatin1(QTest::currentDataTag())),
+            Qt::red);
         const QString next = m_fixture->picture(QStringLiteral("next.png"), Qt::green);
         m_fixture->playList({broken, next});
-        set(Setting::TransEffect, QStringLiteral("1"));
-        DecodeService::Options options;
-        options.program = DecodeService::helperProgram();
-        options.arguments = {QStringLiteral("--test-faults")};
-        options.timeLimitMs = 1500;
-        auto service = std::make_shared<DecodeService>(options);
+        const QByteArray listBefore = readAll(m_fixture->data + QStringLiteral("/playlist.txt"));
+        set(Setting::TransEffect, QStringLiteral("1")); // no transitions
+        auto service = std::make_shared<DecodeService>(DecodeService::Options{
+            .program = program, .arguments = arguments, .cpuLimitMs = 1500, .waitLimitMs = 1500});
         frmMainSS::Environment env = environment(QStringLiteral("/s"));
         env.decode = [service](const QString& path, QSize bound) {
             return service->decode(path, bound);
@@ -254,12 +268,25 @@ private Q_SLOTS:
         saver.show();
         QVERIFY(QTest::qWaitForWindowExposed(&saver));
         tick();
-        QVERIFY(saver.imgSS()->LoadResult() != 0);
-        QCOMPARE(m_fixture->playListOnDisk(), QStringList{next});
+        QCOMPARE(saver.imgSS()->LoadResult(), loadresult::Cancelled);
         tick();
         QCOMPARE(saver.imgSS()->ImageFile(), next);
-        QCOMPARE(saver.imgSS()->LoadResult(), qint16(0));
-        QCOMPARE(saver.imgSS()->CurrentPicture().pixelColor(2, 2), QColor(Qt::green));
+        if (nextShows) {
+            QCOMPARE(saver.imgSS()->LoadResult(), qint16(0));
+            QCOMPARE(saver.imgSS()->CurrentPicture().pixelColor(2, 2), QColor(Qt::green));
+        } else {
+            QCOMPARE(saver.imgSS()->LoadResult(), loadresult::Cancelled);
+            // The words on their plate, white over the background, where the picture would be.
+            const QImage screen = saver.imgSS()->grab().toImage();
+            int white = 0;
+            for (int y = screen.height() / 3; y < screen.height() * 2 / 3; ++y) {
+                for (int x = 0; x < screen.width(); ++x) {
+                    white += qGray(screen.pixel(x, y)) > 200 ? 1 : 0;
+                }
+            }
+            QVERIFY2(white > 20, "no words where the picture would be");
+        }
+        QCOMPARE(readAll(m_fixture->data + QStringLiteral("/playlist.txt")), listBefore);
         for (int i = 0; i < 4; ++i) {
             QTest::keyClick(&saver, Qt::Key_A);
         }
