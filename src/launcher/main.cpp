@@ -28,6 +28,7 @@ int main(int argc, char* argv[]) {
     }
     std::fprintf(stderr, "launch_vn: %s\n", qPrintable(QString(failure).replace(u'\n', u' ')));
     QApplication app(argc, argv);
+    QApplication::setDesktopFileName(vantrel::platform::desktopEntry());
     QMessageBox::critical(nullptr, QStringLiteral("Launch Vantrel"), failure);
     return 1;
 }

@@ -19,6 +19,10 @@ StandardOption standardOptionOf(const QStringList& arguments) {
     return StandardOption::None;
 }
 
+QString desktopEntry() {
+    return QStringLiteral(VANTREL_DESKTOP_ENTRY);
+}
+
 QString displayProblem(const QString& program) {
     // Another platform of Qt's (offscreen, wayland) answers for itself.
     const QString qpa = qEnvironmentVariable("QT_QPA_PLATFORM");

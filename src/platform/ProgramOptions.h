@@ -24,6 +24,11 @@ struct ProgramTexts {
 /// window can open here. The exit code when the program ends there, else nothing.
 std::optional<int> answerBeforeWindows(int argc, char* argv[], const ProgramTexts& texts);
 
+/// The desktop's menu entry of the programs (the name of its desktop file without ".desktop"),
+/// for QGuiApplication::setDesktopFileName: a window on Wayland takes it as its app id, by which
+/// the desktop shows the entry's name and icon for it.
+QString desktopEntry();
+
 /// Why no window of this program can open here, as one line for standard error that begins
 /// with the program's name; empty when a display is at hand. Asked before the application
 /// object exists, which would otherwise end the process without a word the user can act on.

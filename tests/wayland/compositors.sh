@@ -47,6 +47,7 @@
 #   outputs                         the outputs' names, left to right
 #   output_geometry NAME            an output's place in the layout: WxH+X+Y
 #   screenshot OUTPUT FILE          a PNG picture of one output
+#   app_ids PID                     the app ids of a process's windows, one a line (sway only)
 #   press_key KEY...                presses and releases keys one after another, 0.1 s apart,
 #                                   named as wtype -k names them (Escape, Return, space, a...),
 #                                   on a keyboard that stays in the seat from start to stop
@@ -459,6 +460,21 @@ _compositor_xdg_outputs() {
         /logical_x:/        { x = $2 + 0; y = $4 + 0 }
         /logical_width:/    { if (name != "") print name, x, y, $2 + 0, $4 + 0 }
     ' | sort -k2,2n -k3,3n
+}
+
+app_ids() { # pid
+    if [ "$COMPOSITOR" != sway ]; then
+        echo "compositors: app ids are read from sway only" >&2
+        return 1
+    fi
+    timeout 2 swaymsg -t get_tree | /usr/bin/python3 -c '
+import json, sys
+def walk(node):
+    if node.get("pid") == int(sys.argv[1]) and node.get("app_id") is not None:
+        print(node["app_id"])
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        walk(child)
+walk(json.load(sys.stdin))' "$1"
 }
 
 outputs() {

@@ -39,6 +39,10 @@
 #                           picture on black, nothing of BACKGROUND (a screenshot of the output
 #                           before), and with "band", the band of text along its bottom; sets
 #                           COVER, what the last screenshot showed
+#   expect_menu_app_id PID WHAT
+#                           checks that the windows of a process (sway only) have for their app
+#                           id the name of the desktop file the package ships for the menus, by
+#                           which the desktop shows that entry's name and icon for them
 #   seconds_since TIME      the seconds since an EPOCHREALTIME, to a tenth
 #   at_least SECONDS TIME   whether at least SECONDS passed from TIME to now
 #
@@ -295,6 +299,17 @@ await_covered() { # output, background screenshot, [band]
             fail "after $IDLE_TEST_TIMEOUT s the saver does not cover $1: $COVER"
         sleep 0.5
     done
+}
+
+expect_menu_app_id() { # pid, what
+    local ids id
+    ids=$(app_ids "$1" | sort -u) || fail "sway does not tell the app ids of $2"
+    [ -n "$ids" ] || fail "$2 has no window in sway"
+    for id in $ids; do
+        [ -f "$here/../../src/launcher/$id.desktop" ] ||
+            fail "$2 has the app id \"$id\", and no desktop file of the menus has that name"
+    done
+    echo "  $2: app id $ids"
 }
 
 expect_first_saver() { # since

@@ -19,6 +19,19 @@ for screen in "${screens[@]}"; do
     screenshot "$screen" "$scratch/empty-$screen.png" || fail "no screenshot of $screen"
 done
 
+step "the settings dialog's windows are known by the menu entry that opens them"
+"$program" /c >>"$WATCHER_LOG" 2>&1 &
+dialog=$!
+deadline=$((SECONDS + IDLE_TEST_TIMEOUT))
+until [ -n "$(app_ids "$dialog")" ]; do
+    kill -0 "$dialog" 2>/dev/null || fail "the settings dialog ended"
+    [ "$SECONDS" -lt "$deadline" ] || fail "no window of the settings dialog in sway"
+    sleep 0.2
+done
+expect_menu_app_id "$dialog" "the settings dialog"
+kill "$dialog"
+wait "$dialog" 2>/dev/null || true
+
 step "the watcher starts, on sway's idle protocol, serving the inhibitors of its own bus"
 watcher_started=$EPOCHREALTIME
 start_watcher
@@ -39,6 +52,9 @@ for screen in "${screens[@]}"; do
     echo "  $screen: $COVER"
     band=
 done
+
+step "the saver's windows are known by the menu entry of the settings"
+expect_menu_app_id "$SAVER_PID" "the saver"
 
 step "a second saver ends at once, and the first goes on"
 second_started=$EPOCHREALTIME

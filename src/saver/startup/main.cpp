@@ -30,6 +30,7 @@ int main(int argc, char* argv[]) {
     vantrel::platform::returnLargeBlocksWhenFreed();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vantrel3"));
+    QApplication::setDesktopFileName(vantrel::platform::desktopEntry());
     QApplication::setQuitOnLastWindowClosed(true);
 
     vantrel::QtMessageSink messages;
