@@ -24,6 +24,14 @@ const QString kMinutesKey = QStringLiteral("IDLE_MINUTES");
 const QString kWatcherLock = QStringLiteral("watch-idle");
 constexpr int kStopWaitMs = 2000;
 
+// A string value of an entry, with the escapes that the Desktop Entry rules give strings.
+QString entryString(QString text) {
+    return text.replace(u'\\', QStringLiteral("\\\\"))
+        .replace(u'\n', QStringLiteral("\\n"))
+        .replace(u'\t', QStringLiteral("\\t"))
+        .replace(u'\r', QStringLiteral("\\r"));
+}
+
 } // namespace
 
 int storedIdleMinutes(const SettingsStore& store) {
@@ -66,18 +74,19 @@ QString desktopExecArgument(const QString& argument) {
 }
 
 QString idleStartEntryText(const QString& program) {
-    // Inside the entry, every backslash of the Exec value is doubled once more.
-    QString exec = desktopExecArgument(program) + QStringLiteral(" --watch-idle");
-    exec.replace(u'\\', QStringLiteral("\\\\")).replace(u'\n', QStringLiteral("\\n"));
+    // The entry lives in the user's own folder, where removing the package cannot reach it:
+    // with TryExec naming the program, sessions pass over it once the program is gone.
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
                           "Name=Vantrel idle watcher\n"
                           "Comment=Starts the Vantrel slideshow after a time of inactivity\n"
-                          "Exec=%1\n"
+                          "TryExec=%1\n"
+                          "Exec=%2\n"
                           "Icon=vantrel\n"
                           "NoDisplay=true\n"
                           "X-GNOME-Autostart-enabled=true\n")
-        .arg(exec);
+        .arg(entryString(program),
+             entryString(desktopExecArgument(program) + QStringLiteral(" --watch-idle")));
 }
 
 bool idleStartOn() {

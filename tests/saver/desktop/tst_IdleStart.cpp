@@ -45,6 +45,27 @@ private Q_SLOTS:
                     .contains(QLatin1String("\nExec=\"/a\\\\\\\\b\" --watch-idle\n")));
     }
 
+    // Sessions skip an entry whose TryExec program is missing: the watcher's entry, left in the
+    // user's folder when the package goes, then runs nothing.
+    void theEntryIsSkippedOnceTheProgramIsGone_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("plain") << "/usr/bin/vantrel3"
+                               << "\nTryExec=/usr/bin/vantrel3\n";
+        QTest::newRow("space, unquoted") << "/opt/v 3/vantrel3"
+                                         << "\nTryExec=/opt/v 3/vantrel3\n";
+        QTest::newRow("backslash") << "/a\\b"
+                                   << "\nTryExec=/a\\\\b\n";
+        QTest::newRow("line break") << "/a\nb"
+                                    << "\nTryExec=/a\\nb\n";
+    }
+    void theEntryIsSkippedOnceTheProgramIsGone() {
+        QFETCH(QString, program);
+        QFETCH(QString, line);
+        QVERIFY2(idleStartEntryText(program).contains(line),
+                 qPrintable(idleStartEntryText(program)));
+    }
+
     // The program started here stands in for the watcher: it ends at once.
     void switchingWritesAndRemovesTheEntry() {
         const QString path = idleStartEntryPath();
