@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Checks a Vantrel Debian package: the files it must hold, the xscreensaver description naming
-# the saver's command line, the change log and manual pages written for the package's version,
-# that every package it depends on or recommends exists in the package archive that apt knows,
+# the saver's command line, the menu entry, the change log and manual pages written for the
+# package's version, what it depends on, recommends and suggests (Qt's Wayland platform a
+# dependency, xscreensaver only suggested), that its description names Wayland and the idle
+# watcher, that every package it names exists in the package archive that apt knows,
 # and, when lintian is installed, that lintian finds no error and no warning in it.
 # Usage: tests/package/check-deb.sh vantrel_<version>_amd64.deb
 set -euo pipefail
@@ -40,8 +42,11 @@ done
 xml=$scratch/usr/share/xscreensaver/config/vantrel3.xml
 grep -q '<screensaver name="vantrel3" _label="Vantrel">' "$xml" || fail "the description's name"
 grep -q '<command arg="/s"/>' "$xml" || fail "the description's command line"
-grep -q '^Exec=launch_vn' "$scratch/usr/share/applications/vantrel-settings.desktop" ||
-    fail "the menu entry does not run launch_vn"
+entry=$scratch/usr/share/applications/vantrel-settings.desktop
+grep -q '^Exec=launch_vn' "$entry" || fail "the menu entry does not run launch_vn"
+# The programs' windows name this entry as their Wayland app id (tests/wayland); on X11 their
+# class is the program's name.
+grep -qx 'StartupWMClass=vantrel3' "$entry" || fail "the menu entry does not name the X11 class"
 
 # The change log's newest entry and the manual pages' headers name the version being packed.
 version=$(dpkg-deb --field "$deb" Version)
@@ -61,9 +66,19 @@ done
 # Every dependency: alternatives split on "|", version constraints dropped.
 depends=$(dpkg-deb --field "$deb" Depends)
 recommends=$(dpkg-deb --field "$deb" Recommends)
+suggests=$(dpkg-deb --field "$deb" Suggests)
 grep -q 'libqt6gui6' <<<"$depends" || fail "no library dependencies from dpkg-shlibdeps: $depends"
 grep -q 'soundfont' <<<"$depends" || fail "no soundfont among the dependencies: $depends"
-names=$(printf '%s,%s' "$depends" "$recommends" | tr ',|' '\n\n' | sed 's/(.*)//; s/:any//' |
+grep -qw 'qt6-wayland' <<<"$depends" || fail "no Qt Wayland platform among the dependencies"
+# xscreensaver is one way to start the saver on X11 alone: it is only suggested.
+grep -qw 'xscreensaver' <<<"$depends,$recommends" && fail "xscreensaver is more than suggested"
+grep -qw 'xscreensaver' <<<"$suggests" || fail "xscreensaver is not suggested: $suggests"
+description=$(dpkg-deb --field "$deb" Description)
+for word in Wayland 'idle watcher'; do
+    grep -qF "$word" <<<"$description" || fail "the description does not name $word"
+done
+names=$(printf '%s,%s,%s' "$depends" "$recommends" "$suggests" | tr ',|' '\n\n' |
+    sed 's/(.*)//; s/:any//' |
     tr -d ' ' | grep -v '^$' | sort -u)
 for name in $names; do
     candidate=$(apt-cache policy "$name" | awk '/Candidate:/ {print $2}')
