@@ -4,6 +4,7 @@
 // so that no run is served by the decode of the one before.
 
 #include "BenchSupport.h"
+#include "decoding/PictureDecoder.h"
 #include "display/ImageView.h"
 #include "display/ViewGeometry.h"
 
@@ -35,6 +36,21 @@ double viewLoadMs(ImageView& view, const QString& path) {
         times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
         if (view.LoadResult() != 0)
             std::fprintf(stderr, "load failed: %d\n", view.LoadResult());
+    }
+    return bench::median(times);
+}
+
+/// The same decode in this process, as the helper's own decoder does it: the gap between this
+/// and the view's load is what the helper costs.
+double decodeHereMs(const QString& path, QSize bound) {
+    std::vector<double> times;
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        const DecodedPicture picture = decodePicture(path, bound);
+        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        if (picture.loadResult != 0)
+            std::fprintf(stderr, "decode failed: %d\n", picture.loadResult);
     }
     return bench::median(times);
 }
@@ -81,6 +97,7 @@ int main(int argc, char** argv) {
     const int eighths = coveringEighths();
     const double djpeg = djpegMs(path, eighths);
     bench::printFigure("load_24mp_ms", viewMs, "ms");
+    bench::printFigure("decode_24mp_in_process_ms", decodeHereMs(path, view.decodeBound()), "ms");
     bench::printFigure("djpeg_scaled_ms", djpeg, "ms");
     std::printf("djpeg_scale %d/8\n", eighths);
     bench::printFigure("load_ratio_vs_djpeg", djpeg > 0 ? viewMs / djpeg : 0, "ratio");

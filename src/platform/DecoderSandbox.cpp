@@ -36,13 +36,12 @@ bool limitMemory(qint64 bytes) {
 /// Every right over files Landlock knows at this ABI version: reading and running as well as
 /// writing.
 __u64 fileRights(int abi) {
-    __u64 rights = LANDLOCK_ACCESS_FS_EXECUTE | LANDLOCK_ACCESS_FS_READ_FILE |
-                   LANDLOCK_ACCESS_FS_READ_DIR | LANDLOCK_ACCESS_FS_WRITE_FILE |
-                   LANDLOCK_ACCESS_FS_REMOVE_DIR | LANDLOCK_ACCESS_FS_REMOVE_FILE |
-                   LANDLOCK_ACCESS_FS_MAKE_CHAR | LANDLOCK_ACCESS_FS_MAKE_DIR |
-                   LANDLOCK_ACCESS_FS_MAKE_REG | LANDLOCK_ACCESS_FS_MAKE_SOCK |
-                   LANDLOCK_ACCESS_FS_MAKE_FIFO | LANDLOCK_ACCESS_FS_MAKE_BLOCK |
-                   LANDLOCK_ACCESS_FS_MAKE_SYM;
+    __u64 rights =
+        LANDLOCK_ACCESS_FS_EXECUTE | LANDLOCK_ACCESS_FS_READ_FILE | LANDLOCK_ACCESS_FS_READ_DIR |
+        LANDLOCK_ACCESS_FS_WRITE_FILE | LANDLOCK_ACCESS_FS_REMOVE_DIR |
+        LANDLOCK_ACCESS_FS_REMOVE_FILE | LANDLOCK_ACCESS_FS_MAKE_CHAR |
+        LANDLOCK_ACCESS_FS_MAKE_DIR | LANDLOCK_ACCESS_FS_MAKE_REG | LANDLOCK_ACCESS_FS_MAKE_SOCK |
+        LANDLOCK_ACCESS_FS_MAKE_FIFO | LANDLOCK_ACCESS_FS_MAKE_BLOCK | LANDLOCK_ACCESS_FS_MAKE_SYM;
 #ifdef LANDLOCK_ACCESS_FS_REFER
     if (abi >= 2) {
         rights |= LANDLOCK_ACCESS_FS_REFER;
@@ -96,8 +95,8 @@ constexpr int kAllowed[] = {
     // A new thread's event loop wakes through a counter of its own: a file of no file system.
     SCMP_SYS(eventfd2),
     // Time and chance.
-    SCMP_SYS(clock_gettime), SCMP_SYS(clock_getres), SCMP_SYS(clock_nanosleep),
-    SCMP_SYS(nanosleep), SCMP_SYS(gettimeofday), SCMP_SYS(getrandom),
+    SCMP_SYS(clock_gettime), SCMP_SYS(clock_getres), SCMP_SYS(clock_nanosleep), SCMP_SYS(nanosleep),
+    SCMP_SYS(gettimeofday), SCMP_SYS(getrandom),
     // Ending.
     SCMP_SYS(exit), SCMP_SYS(exit_group)};
 
@@ -109,8 +108,7 @@ void allowWhen(scmp_filter_ctx filter, int call, unsigned index, scmp_datum_t ma
 }
 
 void allowWhenEqual(scmp_filter_ctx filter, int call, unsigned index, scmp_datum_t value) {
-    ::seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 1,
-                       scmp_arg_cmp{index, SCMP_CMP_EQ, value, 0});
+    ::seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 1, scmp_arg_cmp{index, SCMP_CMP_EQ, value, 0});
 }
 
 bool filterSystemCalls() {

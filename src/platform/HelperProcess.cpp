@@ -49,7 +49,9 @@ public:
     }
 
 private:
-    StartingThread() { std::thread([this] { serve(); }).detach(); }
+    StartingThread() {
+        std::thread([this] { serve(); }).detach();
+    }
 
     void runHere(const std::function<void()>& job) {
         std::unique_lock lock(m_mutex);
@@ -237,8 +239,7 @@ std::optional<HelperMessage> receiveOn(int socket, int timeoutMs) {
     do {
         got = ::recvmsg(socket, &header, MSG_CMSG_CLOEXEC);
     } while (got < 0 && errno == EINTR);
-    for (cmsghdr* c = got < 0 ? nullptr : CMSG_FIRSTHDR(&header); c;
-         c = CMSG_NXTHDR(&header, c)) {
+    for (cmsghdr* c = got < 0 ? nullptr : CMSG_FIRSTHDR(&header); c; c = CMSG_NXTHDR(&header, c)) {
         if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS) {
             const size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
             for (size_t i = 0; i < count; ++i) {

@@ -80,8 +80,9 @@ std::optional<DecodeRequest> decodeRequest(const QByteArray& bytes) {
 }
 
 qint64 pixelBytesFor(QSize bound) {
-    return bound.isEmpty() ? kDecodeBudgetBytes
-                           : std::min(kDecodeBudgetBytes, qint64(bound.width()) * bound.height() * 4);
+    return bound.isEmpty()
+               ? kDecodeBudgetBytes
+               : std::min(kDecodeBudgetBytes, qint64(bound.width()) * bound.height() * 4);
 }
 
 QByteArray encodeReply(const DecodeReply& reply) {

@@ -290,8 +290,8 @@ DecodedPicture DecodeService::exchange(platform::HelperProcess& helper, int file
 // The helper's next message. A helper that ends, spins past its processor time (counted from
 // `cpuBefore`; not at all when that is negative), or keeps the picture past the wait limit is
 // ended, and `lost` says which.
-std::optional<platform::HelperMessage>
-DecodeService::awaitReply(platform::HelperProcess& helper, qint64 cpuBefore, QString& lost) {
+std::optional<platform::HelperMessage> DecodeService::awaitReply(platform::HelperProcess& helper,
+                                                                 qint64 cpuBefore, QString& lost) {
     QElapsedTimer waited;
     waited.start();
     for (;;) {

@@ -18,7 +18,7 @@ namespace vantrel {
 namespace platform {
 class HelperProcess;
 struct HelperMessage;
-}
+} // namespace platform
 struct MappedPixels;
 struct DecodeRequest;
 
@@ -76,9 +76,8 @@ private:
     std::shared_ptr<Shared> sharedDecode(const QString& path, QSize bound, bool& first);
     DecodedPicture decodeAlone(const QString& path, QSize bound,
                                std::shared_ptr<const MappedPixels>& pixels);
-    DecodedPicture exchange(platform::HelperProcess& helper, int file,
-                            const DecodeRequest& request, QString& lost,
-                            std::shared_ptr<const MappedPixels>& pixels);
+    DecodedPicture exchange(platform::HelperProcess& helper, int file, const DecodeRequest& request,
+                            QString& lost, std::shared_ptr<const MappedPixels>& pixels);
     std::optional<platform::HelperMessage> awaitReply(platform::HelperProcess& helper,
                                                       qint64 cpuBefore, QString& lost);
     std::unique_ptr<platform::HelperProcess> startHelper(QString& error);

@@ -165,10 +165,9 @@ int main(int argc, char* argv[]) {
         }
         const bool seal = !testFaults || vantrel::sealsPixels(request->path);
         const vantrel::DecodeReply reply = answer(*request, picture, pixels, seal);
-        const bool sent =
-            testFaults ? vantrel::sendWithLies(request->path, reply, picture, pixels)
-                       : vantrel::platform::sendOn(HelperProcess::kSocketFd,
-                                                   vantrel::encodeReply(reply));
+        const bool sent = testFaults ? vantrel::sendWithLies(request->path, reply, picture, pixels)
+                                     : vantrel::platform::sendOn(HelperProcess::kSocketFd,
+                                                                 vantrel::encodeReply(reply));
         message.reset(); // both files closed: the saver holds the pixels alone
         if (!sent) {
             return 0;

@@ -133,49 +133,103 @@ long newThread() {
 std::vector<Probe> probes(int file) {
     static char byte = 0;
     return {
-        {"socket", [] { return long(::socket(AF_INET, SOCK_STREAM, 0)); }},
-        {"socket-unix", [] { return long(::socket(AF_UNIX, SOCK_STREAM, 0)); }},
+        {"socket",
+         [] {
+             return long(::socket(AF_INET, SOCK_STREAM, 0));
+         }},
+        {"socket-unix",
+         [] {
+             return long(::socket(AF_UNIX, SOCK_STREAM, 0));
+         }},
         {"connect", x11Connect},
         {"io_uring_setup",
          [] {
              io_uring_params params{};
              return ::syscall(__NR_io_uring_setup, 4, &params);
          }},
-        {"kill-parent", [] { return long(::kill(::getppid(), 0)); }},
-        {"tgkill-parent", [] { return ::syscall(__NR_tgkill, ::getppid(), ::getppid(), 0); }},
-        {"ptrace", [] { return ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr); }},
-        {"unshare-user", [] { return long(::unshare(CLONE_NEWUSER)); }},
+        {"kill-parent",
+         [] {
+             return long(::kill(::getppid(), 0));
+         }},
+        {"tgkill-parent",
+         [] {
+             return ::syscall(__NR_tgkill, ::getppid(), ::getppid(), 0);
+         }},
+        {"ptrace",
+         [] {
+             return ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+         }},
+        {"unshare-user",
+         [] {
+             return long(::unshare(CLONE_NEWUSER));
+         }},
         {"fork", childProcess},
         {"execve",
          [] {
              char* const argv[] = {const_cast<char*>("/bin/true"), nullptr};
              return long(::execv("/bin/true", argv));
          }},
-        {"open", [] { return long(::open("/etc/hostname", O_RDONLY)); }},
-        {"memfd_create", [] { return long(::memfd_create("more", 0)); }},
-        {"fchmod", [file] { return long(::fchmod(file, 0600)); }},
-        {"fchown", [file] { return long(::fchown(file, ::getuid(), ::getgid())); }},
-        {"futimens", [file] { return long(::futimens(file, nullptr)); }},
-        {"fsetxattr", [file] { return long(::fsetxattr(file, "user.vantrel", "x", 1, 0)); }},
-        {"ftruncate", [file] { return long(::ftruncate(file, 1 << 20)); }},
+        {"open",
+         [] {
+             return long(::open("/etc/hostname", O_RDONLY));
+         }},
+        {"memfd_create",
+         [] {
+             return long(::memfd_create("more", 0));
+         }},
+        {"fchmod",
+         [file] {
+             return long(::fchmod(file, 0600));
+         }},
+        {"fchown",
+         [file] {
+             return long(::fchown(file, ::getuid(), ::getgid()));
+         }},
+        {"futimens",
+         [file] {
+             return long(::futimens(file, nullptr));
+         }},
+        {"fsetxattr",
+         [file] {
+             return long(::fsetxattr(file, "user.vantrel", "x", 1, 0));
+         }},
+        {"ftruncate",
+         [file] {
+             return long(::ftruncate(file, 1 << 20));
+         }},
         {"raise-limit",
          [] {
              const rlimit lots{RLIM_INFINITY, RLIM_INFINITY};
              return long(::setrlimit(RLIMIT_DATA, &lots));
          }},
-        {"fcntl-setown", [file] { return long(::fcntl(file, F_SETOWN, ::getppid())); }},
+        {"fcntl-setown",
+         [file] {
+             return long(::fcntl(file, F_SETOWN, ::getppid()));
+         }},
         // What decoding needs.
         {"thread", newThread},
-        {"pread", [file] { return long(::pread(file, &byte, 1, 0)); }},
-        {"pwrite", [file] { return long(::pwrite(file, &byte, 1, 0)); }},
-        {"seal", [file] { return long(::fcntl(file, F_ADD_SEALS, F_SEAL_GROW)); }},
+        {"pread",
+         [file] {
+             return long(::pread(file, &byte, 1, 0));
+         }},
+        {"pwrite",
+         [file] {
+             return long(::pwrite(file, &byte, 1, 0));
+         }},
+        {"seal",
+         [file] {
+             return long(::fcntl(file, F_ADD_SEALS, F_SEAL_GROW));
+         }},
         {"mmap",
          [] {
              void* block = ::mmap(nullptr, 1 << 20, PROT_READ | PROT_WRITE,
                                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
              return block == MAP_FAILED ? -1L : long(::munmap(block, 1 << 20));
          }},
-        {"own-signal", [] { return ::syscall(__NR_tgkill, ::getpid(), ::gettid(), 0); }},
+        {"own-signal",
+         [] {
+             return ::syscall(__NR_tgkill, ::getpid(), ::gettid(), 0);
+         }},
     };
 }
 

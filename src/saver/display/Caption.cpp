@@ -38,11 +38,11 @@ QRect drawCaption(QImage& frame, QRect place, const QString& text, Qt::Alignment
     }
     const QString shown = metrics.elidedText(text, Qt::ElideRight, room);
     const QSize plate(metrics.horizontalAdvance(shown) + 2 * pad, metrics.height() + pad);
-    const QRect where =
-        at.testFlag(Qt::AlignCenter)
-            ? QRect(QPoint(0, 0), plate).translated(place.center() - QRect(QPoint(0, 0), plate).center())
-            : QRect(place.right() + 1 - margin - plate.width(), place.top() + margin, plate.width(),
-                    plate.height());
+    const QRect where = at.testFlag(Qt::AlignCenter)
+                            ? QRect(QPoint(0, 0), plate)
+                                  .translated(place.center() - QRect(QPoint(0, 0), plate).center())
+                            : QRect(place.right() + 1 - margin - plate.width(),
+                                    place.top() + margin, plate.width(), plate.height());
     QPainter painter(&frame);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);

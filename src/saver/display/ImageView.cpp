@@ -1,8 +1,8 @@
 #include "display/ImageView.h"
 
 #include "decoding/DecodeService.h"
-#include "display/Caption.h"
 #include "decoding/LoadResult.h"
+#include "display/Caption.h"
 #include "display/ViewGeometry.h"
 #include "platform/LargeMemory.h"
 #include "widgets/Twips.h"

@@ -1,7 +1,6 @@
 #include "settings/PicturesPage.h"
 
 #include "decoding/LoadResult.h"
-
 #include "display/ImageView.h"
 #include "display/ViewGeometry.h"
 #include "settings/AlbumLinks.h"

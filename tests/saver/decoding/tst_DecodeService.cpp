@@ -101,8 +101,9 @@ private Q_SLOTS:
               std::tuple{"avif", "avifenc", QStringList{}},
               std::tuple{"jxl", "cjxl", QStringList{}}}) {
             const QString target = m_dir.filePath(QStringLiteral("phone.") + QLatin1String(format));
-            QVERIFY(runTool(QLatin1String(tool), extra.isEmpty() ? QStringList{source, target}
-                                                                 : extra + QStringList{target, source}));
+            QVERIFY(runTool(QLatin1String(tool), extra.isEmpty()
+                                                     ? QStringList{source, target}
+                                                     : extra + QStringList{target, source}));
             QTest::newRow(format) << target << QSize(48, 48);
         }
         const QString bmp = m_dir.filePath(QStringLiteral("rle.bmp"));
@@ -161,12 +162,12 @@ private Q_SLOTS:
                                  << "No such file or directory";
         QFile notRunnable(m_dir.filePath(QStringLiteral("not-runnable")));
         QVERIFY(notRunnable.open(QIODevice::WriteOnly) && notRunnable.write("#!/bin/sh\n") > 0);
-        QTest::newRow("not runnable") << notRunnable.fileName() << QStringList()
-                                      << "Permission denied";
-        QTest::newRow("ends at once") << QStringLiteral("/bin/sh") << QStringList{"-c", "exit 3"}
-                                      << "it ended with status 3";
-        QTest::newRow("never ready") << QStringLiteral("/bin/sleep") << QStringList{"30"}
-                                     << "it did not answer";
+        QTest::newRow("not runnable")
+            << notRunnable.fileName() << QStringList() << "Permission denied";
+        QTest::newRow("ends at once")
+            << QStringLiteral("/bin/sh") << QStringList{"-c", "exit 3"} << "it ended with status 3";
+        QTest::newRow("never ready")
+            << QStringLiteral("/bin/sleep") << QStringList{"30"} << "it did not answer";
     }
     void aHelperThatCannotStartCostsNoPicture() {
         QFETCH(QString, program);

@@ -16,8 +16,8 @@ using namespace vantrel::test;
 namespace {
 
 /// The picture view as the list of what the show asked of it. A path that holds "broken", and
-/// the empty path, do not load; one that holds "outage" finds no decoder to read it; a picture whose path holds "tall" stands upright, and pairs with
-/// an upright partner.
+/// the empty path, do not load; one that holds "outage" finds no decoder to read it; a picture
+/// whose path holds "tall" stands upright, and pairs with an upright partner.
 class RecordingView final : public SlideView {
 public:
     void showSlide(const Slide& slide, Shown shown) override {
@@ -27,11 +27,13 @@ public:
         const bool paired =
             loads && slide.path.contains(u"tall") && slide.partner.contains(u"tall");
         pairs.append(paired);
-        const qint16 result = loads                           ? loadresult::Ok
+        const qint16 result = loads                            ? loadresult::Ok
                               : slide.path.contains(u"outage") ? loadresult::Cancelled
                                                                : loadresult::FileNotFound;
         if (holdBack) {
-            due = [shown, result, paired] { shown(result, paired); };
+            due = [shown, result, paired] {
+                shown(result, paired);
+            };
             return;
         }
         shown(result, paired);
