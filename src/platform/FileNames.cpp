@@ -1,13 +1,20 @@
 #include "platform/FileNames.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -215,6 +222,120 @@ std::unique_ptr<QFile> openForReading(const QString& path, int* error) {
     return file;
 }
 
+namespace {
+
+/// What a file that is no regular file is, for the line that says why it was left alone.
+QString kindText(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return QStringLiteral("is a folder");
+    }
+    if (S_ISFIFO(mode)) {
+        return QStringLiteral("is a named pipe");
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return QStringLiteral("is a device");
+    }
+    if (S_ISSOCK(mode)) {
+        return QStringLiteral("is a socket");
+    }
+    return QStringLiteral("is no regular file");
+}
+
+QString tooLargeText(qint64 mostBytes) {
+    constexpr qint64 kMiB = 1024 * 1024;
+    return mostBytes % kMiB == 0 ? QStringLiteral("is larger than %1 MB").arg(mostBytes / kMiB)
+                                 : QStringLiteral("is larger than %1 bytes").arg(mostBytes);
+}
+
+FileRead refused(QString why) {
+    FileRead result;
+    result.outcome = FileRead::Outcome::Refused;
+    result.refusal = std::move(why);
+    return result;
+}
+
+FileRead failed(int error) {
+    FileRead result;
+    result.outcome = error == ENOENT || error == ENOTDIR ? FileRead::Outcome::Missing
+                                                         : FileRead::Outcome::Failed;
+    result.error = error;
+    return result;
+}
+
+/// Reads the rest of `fd` into `into`, no more than `mostBytes` in all; false when there was
+/// more (the file grew since it was looked at), with `error` 0, or when a read failed.
+bool readUpTo(int fd, qint64 mostBytes, QByteArray& into, int& error) {
+    qsizetype used = into.size();
+    for (;;) {
+        if (used == into.size()) {
+            into.resize(
+                std::min<qsizetype>(std::max<qsizetype>(used * 2, 64 * 1024), mostBytes + 1));
+        }
+        const ssize_t got = ::read(fd, into.data() + used, size_t(into.size() - used));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            error = errno;
+            return false;
+        }
+        if (got == 0) {
+            into.truncate(used);
+            return true;
+        }
+        used += got;
+        if (used > mostBytes) {
+            return false;
+        }
+    }
+}
+
+FileRead examine(const QString& path, qint64 mostBytes, bool read) {
+    const QByteArray name = fileNameBytes(path);
+    // Asked first by name, so that no device is even opened; then again on what was opened,
+    // in case something else took the file's place in between.
+    struct stat facts {};
+    if (::stat(name.constData(), &facts) != 0) {
+        return failed(errno);
+    }
+    if (!S_ISREG(facts.st_mode)) {
+        return refused(kindText(facts.st_mode));
+    }
+    if (facts.st_size > mostBytes) {
+        return refused(tooLargeText(mostBytes));
+    }
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        return failed(errno);
+    }
+    FileRead result;
+    result.outcome = FileRead::Outcome::Read;
+    if (::fstat(fd, &facts) != 0) {
+        result = failed(errno);
+    } else if (!S_ISREG(facts.st_mode)) {
+        result = refused(kindText(facts.st_mode));
+    } else if (read) {
+        result.contents.reserve(qsizetype(facts.st_size));
+        int error = 0;
+        if (!readUpTo(fd, mostBytes, result.contents, error)) {
+            result = error != 0 ? failed(error) : refused(tooLargeText(mostBytes));
+            result.opened = true;
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
+} // namespace
+
+FileRead readRegularFile(const QString& path, qint64 mostBytes) {
+    return examine(path, mostBytes, true);
+}
+
+FileRead inspectRegularFile(const QString& path, qint64 mostBytes) {
+    return examine(path, mostBytes, false);
+}
+
 std::optional<QList<FolderEntry>> folderEntries(const QString& folder, int* error) {
     DIR* dir = ::opendir(fileNameBytes(folder).constData());
     if (!dir) {
@@ -279,16 +400,86 @@ int writeAll(int fd, QByteArrayView contents) {
     return 0;
 }
 
-/// Makes a new file beside `target`, with a name no other file has; -1 on failure.
-int createBeside(const QByteArray& target, QByteArray& name) {
-    struct stat old {};
-    const bool replacing = ::stat(target.constData(), &old) == 0;
+/// A descriptor closed when it goes.
+struct Descriptor {
+    int fd = -1;
+    explicit Descriptor(int opened) : fd(opened) {}
+    ~Descriptor() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    /// Closes it now; 0 or the system's error number.
+    int close() {
+        const int result = ::close(std::exchange(fd, -1)) == 0 ? 0 : errno;
+        return result;
+    }
+};
+
+constexpr int kHeldSignals[] = {SIGTERM, SIGINT, SIGHUP};
+std::mutex g_heldLock;
+int g_heldDepth = 0;
+struct sigaction g_heldBefore[std::size(kHeldSignals)];
+std::atomic<int> g_heldSignal = 0;
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void noteHeldSignal(int signal) {
+    g_heldSignal = signal;
+}
+
+/// Holds SIGTERM, SIGINT and SIGHUP back for as long as it lives, whichever thread they come to:
+/// one that comes meanwhile is given again at the end, when the file is whole and the temporary
+/// gone, and then does what it would have done.
+class TerminationHeld {
+public:
+    TerminationHeld() {
+        const std::lock_guard lock(g_heldLock);
+        if (g_heldDepth++ > 0) {
+            return;
+        }
+        struct sigaction note {};
+        note.sa_handler = noteHeldSignal;
+        sigemptyset(&note.sa_mask);
+        note.sa_flags = SA_RESTART;
+        for (std::size_t i = 0; i < std::size(kHeldSignals); ++i) {
+            ::sigaction(kHeldSignals[i], &note, &g_heldBefore[i]);
+        }
+    }
+    ~TerminationHeld() {
+        const std::lock_guard lock(g_heldLock);
+        if (--g_heldDepth > 0) {
+            return;
+        }
+        for (std::size_t i = 0; i < std::size(kHeldSignals); ++i) {
+            ::sigaction(kHeldSignals[i], &g_heldBefore[i], nullptr);
+        }
+        if (const int signal = g_heldSignal.exchange(0)) {
+            ::kill(::getpid(), signal);
+        }
+    }
+    TerminationHeld(const TerminationHeld&) = delete;
+    TerminationHeld& operator=(const TerminationHeld&) = delete;
+};
+
+/// Temporaries are named by the process that made them, so that a later start can tell those
+/// of processes that are gone; the name is short whatever the file's, so that it fits wherever
+/// the file does. The second form is the one older versions made beside the file.
+const QByteArray kTemporaryPrefix = QByteArrayLiteral(".vantrel-new.");
+const QRegularExpression
+    kTemporaryName(QStringLiteral(R"(^(?:\.vantrel-new\.|.+\.new)(\d+)\.\d+$)"));
+
+/// Makes a new file in `folder` with a name no other file has; -1 on failure.
+int createTemporary(int folder, mode_t mode, QByteArray& name) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = target + ".new" + QByteArray::number(::getpid()) + '.' + QByteArray::number(attempt);
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        name =
+            kTemporaryPrefix + QByteArray::number(::getpid()) + '.' + QByteArray::number(attempt);
+        const int fd =
+            ::openat(folder, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) {
-            if (fd >= 0 && replacing) {
-                ::fchmod(fd, old.st_mode & 07777);
+            if (fd >= 0 && mode != 0) {
+                ::fchmod(fd, mode & 07777);
             }
             return fd;
         }
@@ -297,35 +488,98 @@ int createBeside(const QByteArray& target, QByteArray& name) {
     return -1;
 }
 
-} // namespace
+/// Writes the whole of `from`, from its start, over the contents of `to`, and syncs it.
+int copyOver(int from, int to) {
+    if (::lseek(from, 0, SEEK_SET) != 0) {
+        return errno;
+    }
+    std::vector<char> buffer(256 * 1024);
+    off_t total = 0;
+    for (;;) {
+        const ssize_t got = ::read(from, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            if (got < 0) {
+                return errno;
+            }
+            break;
+        }
+        if (const int error = writeAll(to, QByteArrayView(buffer.data(), got)); error != 0) {
+            return error;
+        }
+        total += got;
+    }
+    if (::ftruncate(to, total) != 0 || ::fsync(to) != 0) {
+        return errno;
+    }
+    return 0;
+}
 
-namespace {
+/// Puts the complete temporary in the place of `name`: renamed over it, or, for a file with
+/// other names too, written over it in place.
+int putInPlace(int folder, const QByteArray& temporary, int temporaryFd, const QByteArray& name,
+               bool inPlace) {
+    if (!inPlace) {
+        return ::renameat(folder, temporary.constData(), folder, name.constData()) == 0 ? 0 : errno;
+    }
+    Descriptor target(
+        ::openat(folder, name.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat facts {};
+    if (target.fd < 0 || ::fstat(target.fd, &facts) != 0) {
+        return errno;
+    }
+    if (!S_ISREG(facts.st_mode)) {
+        return EINVAL;
+    }
+    if (const int error = copyOver(temporaryFd, target.fd); error != 0) {
+        return error;
+    }
+    return target.close();
+}
 
-/// The steps of a safe replacement around `writeContents(fd)`, which gives 0 or an errno.
+/// The steps of a safe replacement around `writeContents(fd)`, which gives 0 or an errno. The
+/// folder is opened once and every name taken from it, so that no path grows past what the
+/// system allows.
 template <class WriteContents>
 ReplaceResult replaceWith(const QString& path, WriteContents&& writeContents) {
-    const QByteArray target = fileNameBytes(path);
-    // A folder (or a device) in the file's place is not to be replaced: nothing is made.
-    if (struct stat old{}; ::stat(target.constData(), &old) == 0 && !S_ISREG(old.st_mode)) {
-        return {S_ISDIR(old.st_mode) ? EISDIR : EINVAL, false};
+    const std::optional<QByteArray> target = linkTarget(fileNameBytes(path));
+    if (!target) {
+        return {ELOOP, false};
     }
-    QByteArray temporary;
-    const int fd = createBeside(target, temporary);
-    if (fd < 0) {
+    const qsizetype slash = target->lastIndexOf('/');
+    const QByteArray folderName =
+        slash < 0 ? QByteArray(".") : target->left(std::max<qsizetype>(slash, 1));
+    const QByteArray name = target->mid(slash + 1);
+    Descriptor folder(::open(folderName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.fd < 0) {
         return {errno, false};
     }
-    int error = writeContents(fd);
-    if (error == 0 && ::fsync(fd) != 0) {
+    struct stat old {};
+    const bool replacing = ::fstatat(folder.fd, name.constData(), &old, 0) == 0;
+    // A folder (or a device) in the file's place is not to be replaced: nothing is made.
+    if (replacing && !S_ISREG(old.st_mode)) {
+        return {S_ISDIR(old.st_mode) ? EISDIR : EINVAL, false};
+    }
+    const TerminationHeld held;
+    QByteArray temporary;
+    Descriptor file(createTemporary(folder.fd, replacing ? old.st_mode : 0, temporary));
+    if (file.fd < 0) {
+        return {errno, false};
+    }
+    int error = writeContents(file.fd);
+    if (error == 0 && ::fsync(file.fd) != 0) {
         error = errno;
     }
-    if (::close(fd) != 0 && error == 0) {
-        error = errno;
+    if (error == 0) {
+        error = putInPlace(folder.fd, temporary, file.fd, name, replacing && old.st_nlink > 1);
     }
-    if (error == 0 && ::rename(temporary.constData(), target.constData()) != 0) {
-        error = errno;
+    if (const int closed = file.close(); error == 0) {
+        error = closed;
     }
-    if (error != 0) {
-        ::unlink(temporary.constData());
+    if (error != 0 || (replacing && old.st_nlink > 1)) {
+        ::unlinkat(folder.fd, temporary.constData(), 0);
     }
     return {error, true};
 }
@@ -346,6 +600,102 @@ ReplaceResult replaceFileInPieces(const QString& path,
         }
         return 0;
     });
+}
+
+std::optional<QByteArray> linkTarget(const QByteArray& path) {
+    QByteArray at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat facts {};
+        if (::lstat(at.constData(), &facts) != 0 || !S_ISLNK(facts.st_mode)) {
+            return at; // the file itself, or nothing there yet
+        }
+        QByteArray leads(facts.st_size > 0 ? qsizetype(facts.st_size) + 1 : 4096,
+                         Qt::Uninitialized);
+        const ssize_t length = ::readlink(at.constData(), leads.data(), size_t(leads.size()));
+        if (length < 0 || length >= leads.size()) {
+            return std::nullopt;
+        }
+        leads.truncate(length);
+        if (!leads.startsWith('/')) {
+            const qsizetype slash = at.lastIndexOf('/');
+            leads.prepend(slash < 0 ? QByteArray() : at.left(slash + 1));
+        }
+        at = leads;
+    }
+    return std::nullopt; // links that go round in a circle
+}
+
+int removeStaleTemporaries(const QString& folder) {
+    Descriptor dir(::open(fileNameBytes(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    DIR* listing = dir.fd >= 0 ? ::fdopendir(::dup(dir.fd)) : nullptr;
+    if (!listing) {
+        return 0;
+    }
+    std::vector<QByteArray> stale;
+    while (const dirent* entry = ::readdir(listing)) {
+        const QRegularExpressionMatch match =
+            kTemporaryName.match(QString::fromLatin1(entry->d_name));
+        if (!match.hasMatch()) {
+            continue;
+        }
+        bool ok = false;
+        const qint64 pid = match.captured(1).toLongLong(&ok);
+        struct stat facts {};
+        const bool gone = ok && pid > 0 && pid != ::getpid() && pid <= INT_MAX &&
+                          ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+        if (gone && ::fstatat(dir.fd, entry->d_name, &facts, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(facts.st_mode)) {
+            stale.emplace_back(entry->d_name);
+        }
+    }
+    ::closedir(listing);
+    int removed = 0;
+    for (const QByteArray& name : stale) {
+        removed += ::unlinkat(dir.fd, name.constData(), 0) == 0 ? 1 : 0;
+    }
+    return removed;
+}
+
+bool somethingAt(const QString& path) {
+    struct stat facts {};
+    return ::lstat(fileNameBytes(path).constData(), &facts) == 0 || errno != ENOENT;
+}
+
+int createNewFile(const QString& path, QByteArrayView contents) {
+    const QByteArray name = fileNameBytes(path);
+    Descriptor file(::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (file.fd < 0) {
+        return errno;
+    }
+    int error = writeAll(file.fd, contents);
+    if (const int closed = file.close(); error == 0) {
+        error = closed;
+    }
+    if (error != 0) {
+        ::unlink(name.constData());
+    }
+    return error;
+}
+
+int appendToRegularFile(const QString& path, QByteArrayView bytes) {
+    const QByteArray name = fileNameBytes(path);
+    // As for reading: nothing but a regular file is opened, and nothing waits for a reader.
+    if (struct stat facts{}; ::stat(name.constData(), &facts) == 0 && !S_ISREG(facts.st_mode)) {
+        return EINVAL;
+    }
+    Descriptor file(::open(
+        name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+    struct stat facts {};
+    if (file.fd < 0 || ::fstat(file.fd, &facts) != 0) {
+        return errno;
+    }
+    if (!S_ISREG(facts.st_mode)) {
+        return EINVAL;
+    }
+    if (const int error = writeAll(file.fd, bytes); error != 0) {
+        return error;
+    }
+    return file.close();
 }
 
 } // namespace vantrel::platform

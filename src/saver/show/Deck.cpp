@@ -1,9 +1,10 @@
 #include "show/Deck.h"
 
+#include "platform/FileNames.h"
+#include "storage/ListFiles.h"
 #include "storage/Random.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include <cerrno>
 #include <vector>
 
 namespace vantrel {
@@ -14,9 +15,13 @@ namespace {
 /// round is to come, and the list is made only near its end.
 constexpr int kBlindDraws = 8;
 
+/// A line for every picture of the largest play list read (a million), 16 digits and a line end.
+constexpr qint64 kMostDeckBytes = 1'000'000 * 18;
+
 } // namespace
 
 Deck::Deck(QString file) : m_file(std::move(file)) {
+    load();
 }
 
 // 64-bit FNV-1a over the path's UTF-16 code units: stable from run to run, unlike qHash.
@@ -28,13 +33,16 @@ quint64 Deck::hash(const QString& entry) {
     return h;
 }
 
+// Read as the show is made, before the saver window is up, so that a long round holds up no key.
 void Deck::load() {
-    m_loaded = true;
-    QFile file(m_file);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return; // no round begun yet
+    const platform::FileRead file = readDataFile(m_file, kMostDeckBytes);
+    if (file.outcome != platform::FileRead::Outcome::Read) {
+        // Missing: no round begun yet. Anything else is not ours to write: the round goes on
+        // in memory for this run only.
+        m_leftAlone = file.outcome != platform::FileRead::Outcome::Missing;
+        return;
     }
-    const QByteArray text = file.readAll();
+    const QByteArray& text = file.contents;
     m_shown.reserve(size_t(text.size() / 17 + 1));
     for (qsizetype start = 0; start < text.size();) {
         qsizetype end = text.indexOf('\n', start);
@@ -42,7 +50,8 @@ void Deck::load() {
             end = text.size();
         }
         bool ok = false;
-        const quint64 value = text.mid(start, end - start).trimmed().toULongLong(&ok, 16);
+        const quint64 value =
+            QByteArrayView(text).sliced(start, end - start).trimmed().toULongLong(&ok, 16);
         if (ok) {
             m_shown.insert(value);
         }
@@ -52,18 +61,14 @@ void Deck::load() {
 
 void Deck::newRound() {
     m_shown.clear();
-    QSaveFile empty(m_file);
-    if (empty.open(QIODevice::WriteOnly)) {
-        empty.commit();
+    if (!m_leftAlone) {
+        platform::replaceFile(m_file, {});
     }
 }
 
 qsizetype Deck::draw(const QStringList& entries, Random& random) {
     if (entries.isEmpty()) {
         return -1;
-    }
-    if (!m_loaded) {
-        load();
     }
     for (int i = 0; i < kBlindDraws; ++i) {
         const qsizetype place = random.below(entries.size());
@@ -89,16 +94,14 @@ qsizetype Deck::draw(const QStringList& entries, Random& random) {
 }
 
 void Deck::shown(const QString& entry) {
-    if (!m_loaded) {
-        load();
-    }
     m_last = hash(entry);
-    if (!m_shown.insert(m_last).second) {
+    if (!m_shown.insert(m_last).second || m_leftAlone) {
         return;
     }
-    QFile file(m_file);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        file.write(QByteArray::number(m_last, 16).rightJustified(16, '0') + '\n');
+    const QByteArray line = QByteArray::number(m_last, 16).rightJustified(16, '0') + '\n';
+    if (platform::appendToRegularFile(m_file, line) == EINVAL) {
+        sayFileLeftAlone(m_file, QStringLiteral("is no regular file any more"));
+        m_leftAlone = true;
     }
 }
 

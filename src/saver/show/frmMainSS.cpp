@@ -124,8 +124,11 @@ void frmMainSS::setColours(const SaverColours& s) {
 TextList frmMainSS::readLists() {
     TextList playList;
     TextList fileNames; // read with the play list, shown nowhere in the saver
-    ReadPlayList(m_env.strAppPath, playList, kPlayListFile, fileNames);
-    if (playList.count() == 0 && m_env.firstRunPlayList && m_env.firstRunPlayList()) {
+    const ListFileState state = ReadPlayList(m_env.strAppPath, playList, kPlayListFile, fileNames);
+    // A play list that is no list file (a pipe, say) is the user's to mend, not a first run's to
+    // write over.
+    if (state != ListFileState::LeftAlone && playList.count() == 0 && m_env.firstRunPlayList &&
+        m_env.firstRunPlayList()) {
         fileNames.clear();
         ReadPlayList(m_env.strAppPath, playList, kPlayListFile, fileNames);
     }

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace vantrel {
@@ -121,21 +120,20 @@ QString shippedFile(const QString& name) {
     return {};
 }
 
+// The shipped quotes go only where there is no quotes file at all: an emptied one means no
+// band, and a link, a pipe or anything else in its place is the user's.
 void seedQuotes(const QString& dataFolder) {
     const QString path = listFilePath(dataFolder, kTriviaFile);
-    const QFileInfo present(path);
-    if (present.size() > 0 || !QFileInfo(dataFolder).isDir()) {
-        return; // the user's own quotes, or no folder to put them in
-    }
-    const QString shipped = shippedFile(kTriviaFile);
-    QFile from(shipped);
-    if (shipped.isEmpty() || !from.open(QIODevice::ReadOnly)) {
+    if (platform::somethingAt(path) || !QFileInfo(dataFolder).isDir()) {
         return;
     }
-    QSaveFile to(path);
-    if (to.open(QIODevice::WriteOnly)) {
-        to.write(from.readAll());
-        to.commit();
+    const QString shipped = shippedFile(kTriviaFile);
+    if (shipped.isEmpty()) {
+        return;
+    }
+    const platform::FileRead quotes = readDataFile(shipped, mostListFileBytes(kTriviaFile));
+    if (quotes.outcome == platform::FileRead::Outcome::Read) {
+        platform::createNewFile(path, quotes.contents);
     }
 }
 
@@ -178,6 +176,7 @@ StartupState runStartup(const QString& arguments, SettingsStore& store,
         if (state.strAppPath == fallback) {
             QDir().mkpath(fallback);
         }
+        removeStaleListTemporaries(state.strAppPath);
         seedQuotes(state.strAppPath);
     });
     startupStep([&] {

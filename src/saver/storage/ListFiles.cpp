@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 #include <vector>
 
 namespace vantrel {
@@ -18,37 +19,55 @@ const QString kReadSounds = QStringLiteral("Read Sounds");
 const QString kReadTriviaList = QStringLiteral("Read Trivia List");
 const QString kSavePlayList = QStringLiteral("Save Play List");
 
-/// Opens a list file for reading, creating it empty first when it is missing.
-void openOrCreate(QFile& file) {
-    if (!QFileInfo::exists(file.fileName())) {
-        QFile created(file.fileName());
-        if (!created.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            throw fileFailure(created, created.fileName());
-        }
+constexpr qint64 kMiB = 1024 * 1024;
+/// A million paths of 128 bytes on average.
+constexpr qint64 kMostPlayListBytes = 128 * kMiB;
+/// Far more quotes and facts than anybody reads: the whole band comes from memory.
+constexpr qint64 kMostTriviaBytes = 16 * kMiB;
+
+const QByteArray kByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
+
+/// Makes a missing list file empty, where its link leads when it is a link to nothing.
+ListFileState createEmpty(const QString& path) {
+    const QByteArray bytes = platform::fileNameBytes(path);
+    const QString target = platform::fileNameFromBytes(platform::linkTarget(bytes).value_or(bytes));
+    if (const int error = platform::createNewFile(target); error != 0) {
+        throw systemFailure(error);
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw fileFailure(file, file.fileName());
-    }
+    return ListFileState::Created;
 }
 
 /// The lines of a list file; a failure after opening is this reader's own report.
-QStringList readListFile(const QString& dataFolder, const QString& fileName, bool skipBlank,
-                         const QString& operation) {
-    QFile file(listFilePath(dataFolder, fileName));
-    openOrCreate(file);
-    return underHandler(operation, [&] {
-        const QByteArray contents = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            throw fileFailure(file, file.fileName());
+ListFileState readListFile(const QString& dataFolder, const QString& fileName, bool skipBlank,
+                           const QString& operation, QStringList& lines) {
+    const QString path = listFilePath(dataFolder, fileName);
+    platform::FileRead file = readDataFile(path, mostListFileBytes(fileName));
+    switch (file.outcome) {
+    case platform::FileRead::Outcome::Missing:
+        return createEmpty(path);
+    case platform::FileRead::Outcome::Refused:
+        return ListFileState::LeftAlone;
+    case platform::FileRead::Outcome::Failed:
+        if (!file.opened) {
+            throw systemFailure(file.error);
         }
-        return splitListLines(contents, skipBlank);
-    });
+        underHandler(operation, [&] { throw systemFailure(file.error); });
+        return ListFileState::LeftAlone;
+    case platform::FileRead::Outcome::Read:
+        break;
+    }
+    // Editors on other systems may begin a UTF-8 file with a byte order mark: no part of a path.
+    if (file.contents.startsWith(kByteOrderMark)) {
+        file.contents.remove(0, kByteOrderMark.size());
+    }
+    underHandler(operation, [&] { lines = splitListLines(file.contents, skipBlank); });
+    return ListFileState::Read;
 }
 
-void readSingleList(const QString& dataFolder, TextList& list, const QString& fileName,
-                    const QString& operation) {
+ListFileState readSingleList(const QString& dataFolder, TextList& list, const QString& fileName,
+                             const QString& operation) {
     list.clear();
-    list.entries = readListFile(dataFolder, fileName, false, operation);
+    return readListFile(dataFolder, fileName, false, operation, list.entries);
 }
 
 } // namespace
@@ -101,27 +120,49 @@ QStringList splitListLines(const QByteArray& contents, bool skipBlank) {
     return lines;
 }
 
-void ReadPlayList(const QString& dataFolder, TextList& paths, const QString& fileName) {
-    paths.clear();
-    paths.entries = readListFile(dataFolder, fileName, true, kReadPlayList);
-    showNormalPointer();
+qint64 mostListFileBytes(const QString& fileName) {
+    return fileName.compare(kTriviaFile, Qt::CaseInsensitive) == 0 ? kMostTriviaBytes
+                                                                   : kMostPlayListBytes;
 }
 
-void ReadPlayList(const QString& dataFolder, TextList& paths, const QString& fileName,
-                  TextList& display) {
-    ReadPlayList(dataFolder, paths, fileName);
+platform::FileRead readDataFile(const QString& path, qint64 mostBytes) {
+    platform::FileRead file = platform::readRegularFile(path, mostBytes);
+    if (file.outcome == platform::FileRead::Outcome::Refused) {
+        sayFileLeftAlone(path, file.refusal);
+    }
+    return file;
+}
+
+void sayFileLeftAlone(const QString& path, const QString& why) {
+    std::fprintf(stderr, "vantrel3: %s %s: not read, and left as it is\n",
+                 qPrintable(platform::readableFileName(path)), qPrintable(why));
+    std::fflush(stderr);
+}
+
+ListFileState ReadPlayList(const QString& dataFolder, TextList& paths, const QString& fileName) {
+    paths.clear();
+    const ListFileState state =
+        readListFile(dataFolder, fileName, true, kReadPlayList, paths.entries);
+    showNormalPointer();
+    return state;
+}
+
+ListFileState ReadPlayList(const QString& dataFolder, TextList& paths, const QString& fileName,
+                           TextList& display) {
+    const ListFileState state = ReadPlayList(dataFolder, paths, fileName);
     display.entries.reserve(display.entries.size() + paths.entries.size());
     for (const QString& path : std::as_const(paths.entries)) {
         display.entries.append(GetFileName(path));
     }
+    return state;
 }
 
-void ReadSounds(const QString& dataFolder, TextList& list) {
-    readSingleList(dataFolder, list, kSoundsFile, kReadSounds);
+ListFileState ReadSounds(const QString& dataFolder, TextList& list) {
+    return readSingleList(dataFolder, list, kSoundsFile, kReadSounds);
 }
 
-void ReadTriviaList(const QString& dataFolder, TextList& list) {
-    readSingleList(dataFolder, list, kTriviaFile, kReadTriviaList);
+ListFileState ReadTriviaList(const QString& dataFolder, TextList& list) {
+    return readSingleList(dataFolder, list, kTriviaFile, kReadTriviaList);
 }
 
 void SavePlayList(const QString& dataFolder, const TextList& list, const QString& fileName) {
@@ -168,6 +209,22 @@ void SavePlayList(const QString& dataFolder, const TextList& list, const QString
         if (names.contains(previousName) && names.contains(fileName)) {
             QFile::remove(previous);
         }
+    }
+}
+
+void removeStaleListTemporaries(const QString& dataFolder) {
+    QStringList folders{dataFolder};
+    for (const QString& name : {kPlayListFile, kSoundsFile, kTriviaFile}) {
+        const QByteArray path = platform::fileNameBytes(listFilePath(dataFolder, name));
+        if (const std::optional<QByteArray> target = platform::linkTarget(path)) {
+            const QString folder = QFileInfo(platform::fileNameFromBytes(*target)).path();
+            if (!folders.contains(folder)) {
+                folders.append(folder);
+            }
+        }
+    }
+    for (const QString& folder : std::as_const(folders)) {
+        platform::removeStaleTemporaries(folder);
     }
 }
 

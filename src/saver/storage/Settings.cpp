@@ -2,6 +2,7 @@
 
 #include "platform/FileNames.h"
 #include "storage/Failure.h"
+#include "storage/ListFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -90,8 +91,7 @@ double toFloatingPoint(const QString& text) {
 SettingsStore::SettingsStore() : SettingsStore(defaultFilePath()) {
 }
 
-SettingsStore::SettingsStore(const QString& filePath)
-    : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat)) {
+SettingsStore::SettingsStore(const QString& filePath) : m_path(filePath) {
 }
 
 SettingsStore::~SettingsStore() = default;
@@ -102,7 +102,7 @@ QString SettingsStore::defaultFilePath() {
 }
 
 QString SettingsStore::filePath() const {
-    return m_settings->fileName();
+    return m_path;
 }
 
 Failure SettingsStore::storeFailure() const {
@@ -111,15 +111,32 @@ Failure SettingsStore::storeFailure() const {
                                                      QStringLiteral(": ") + filePath());
 }
 
-QString SettingsStore::ReadSetting(const QString& application, const QString& section,
-                                   const QString& key, const QString& defaultText) const {
-    m_settings->sync(); // picks up another process's writes
-    // A missing file is an empty store; one that is there but cannot be read is a failure, or
-    // every setting would silently read as its default.
-    if (const QFileInfo file(filePath()); file.exists() && (!file.isFile() || !file.isReadable())) {
+// QSettings reads its file whatever it is, as it is made and at every sync: a pipe would hold
+// the program up for good, a device or a huge file fill its memory. So the file is looked at
+// first, without waiting, every time. A missing file is an empty store; one that is there but
+// cannot be read is a failure, or every setting would silently read as its default.
+QSettings& SettingsStore::checkedSettings() const {
+    const platform::FileRead file = platform::inspectRegularFile(m_path, kMostStoreBytes);
+    if (file.outcome == platform::FileRead::Outcome::Refused && file.refusal != m_saidWhy) {
+        sayFileLeftAlone(m_path, file.refusal);
+        m_saidWhy = file.refusal;
+    }
+    if (file.outcome == platform::FileRead::Outcome::Refused ||
+        file.outcome == platform::FileRead::Outcome::Failed) {
         throw storeFailure();
     }
-    const QVariant value = m_settings->value(keyPath(application, section, key));
+    m_saidWhy.clear();
+    if (!m_settings) {
+        m_settings = std::make_unique<QSettings>(m_path, QSettings::IniFormat);
+    }
+    return *m_settings;
+}
+
+QString SettingsStore::ReadSetting(const QString& application, const QString& section,
+                                   const QString& key, const QString& defaultText) const {
+    QSettings& settings = checkedSettings();
+    settings.sync(); // picks up another process's writes
+    const QVariant value = settings.value(keyPath(application, section, key));
     if (!value.isValid()) {
         return defaultText;
     }
@@ -132,9 +149,10 @@ QString SettingsStore::ReadSetting(const QString& application, const QString& se
 
 void SettingsStore::WriteSetting(const QString& application, const QString& section,
                                  const QString& key, const QString& text) {
-    m_settings->setValue(keyPath(application, section, key), text);
-    m_settings->sync();
-    if (m_settings->status() != QSettings::NoError) {
+    QSettings& settings = checkedSettings();
+    settings.setValue(keyPath(application, section, key), text);
+    settings.sync();
+    if (settings.status() != QSettings::NoError) {
         if (platform::noRoomLeft(QFileInfo(filePath()).absolutePath())) {
             throw Failure(failure::DiskFull);
         }

@@ -78,8 +78,9 @@ public:
     static QString defaultFilePath();
     QString filePath() const;
 
-    /// Throws Failure 75, naming the file, when the store's file is there but cannot be read
-    /// (a folder in its place, say).
+    /// Throws Failure 75, naming the file, when the store's file is there but cannot be read:
+    /// a folder, a pipe or a device in its place, or a file larger than a store can be
+    /// (kMostStoreBytes). Such a file is never opened for more than a look, nor written over.
     QString ReadSetting(const QString& application, const QString& section, const QString& key,
                         const QString& defaultText) const;
     /// Throws Failure 61 when the value could not be written for want of room on the disk, and
@@ -93,10 +94,17 @@ public:
     QString readForDialog(Setting setting) const;
     void write(Setting setting, const QString& text);
 
+    /// The largest store file that is read: far more than every setting there is.
+    static constexpr qint64 kMostStoreBytes = 1024 * 1024;
+
 private:
     Failure storeFailure() const;
+    /// The store, once its file has been found fit to read; throws Failure 75 when it is not.
+    QSettings& checkedSettings() const;
 
-    std::unique_ptr<QSettings> m_settings;
+    QString m_path;
+    mutable std::unique_ptr<QSettings> m_settings; ///< made at the first use of a fit file
+    mutable QString m_saidWhy;                     ///< why the file was last left alone, said once
 };
 
 /// The window position kept under application VANTREL, section = the window's name, in twips.

@@ -1,5 +1,6 @@
 // The round without repeats, apart from any show: each picture once before any again, across a
 // new run and a change of the list.
+#include "HostileFiles.h"
 #include "show/Deck.h"
 #include "storage/Random.h"
 
@@ -114,6 +115,28 @@ private Q_SLOTS:
         Random random;
         Deck deck(file());
         QCOMPARE(deck.draw({}, random), qsizetype(-1));
+    }
+
+    // A round's file that is no file of its kind is neither waited on nor taken whole nor
+    // written: the round goes on in memory, fair as ever.
+    void whatIsNoRoundsFileIsLeftAlone_data() {
+        QTest::addColumn<QString>("kind");
+        for (const QString& kind : test::hostileKinds()) {
+            QTest::newRow(qPrintable(kind)) << kind;
+        }
+    }
+    void whatIsNoRoundsFileIsLeftAlone() {
+        QFETCH(QString, kind);
+        const QString path = m_dir.filePath(kind);
+        QVERIFY(test::makeHostile(kind, path));
+        const QString before = test::fileSnapshot(path);
+        const QStringList list = pictures(7);
+        Random random;
+        Deck deck(path);
+        const QStringList shown = showFrom(deck, list, 14, random);
+        QVERIFY(allDifferent(shown.mid(0, 7)));
+        QVERIFY(allDifferent(shown.mid(7, 7)));
+        QCOMPARE(test::fileSnapshot(path), before);
     }
 
     void aDamagedFileIsReadAsFarAsItGoes() {

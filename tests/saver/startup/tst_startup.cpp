@@ -1,3 +1,4 @@
+#include "HostileFiles.h"
 #include "TestSupport.h"
 #include "startup/Startup.h"
 #include "storage/Settings.h"
@@ -240,7 +241,7 @@ private Q_SLOTS:
     }
 
     // The shipped quotes go into a data folder without any, whatever else it holds; a user's own
-    // list with anything in it stays as it is.
+    // list stays as it is, an emptied one too (it means no band).
     void shippedQuotesFillAFolderWithoutAny_data() {
         QTest::addColumn<QString>("before"); // what the folder holds before the start
         QTest::addColumn<QString>("quotesFile");
@@ -250,10 +251,10 @@ private Q_SLOTS:
                                             << "vn.dll" << QByteArray() << true;
         QTest::newRow("albums made before the first run") << "albums/Summer"
                                                           << "vn.dll" << QByteArray() << true;
-        QTest::newRow("an empty list") << "albums"
-                                       << "vn.dll" << QByteArray("") << true;
-        QTest::newRow("an empty list, named in capitals") << "albums"
-                                                          << "VN.DLL" << QByteArray("") << true;
+        QTest::newRow("an emptied list") << "albums"
+                                         << "vn.dll" << QByteArray("") << false;
+        QTest::newRow("an emptied list, named in capitals") << "albums"
+                                                            << "VN.DLL" << QByteArray("") << false;
         QTest::newRow("the user's own list") << "albums"
                                              << "vn.dll" << QByteArray("Mine alone.\r\n") << false;
         QTest::newRow("the user's own list of blank lines")
@@ -291,6 +292,34 @@ private Q_SLOTS:
         QCOMPARE(QDir(folder).entryList({QStringLiteral("vn.dll")}, QDir::Files),
                  QStringList{quotesFile});
         QDir(folder).removeRecursively();
+    }
+
+    // Anything else in the quotes' place, a link even to nothing, is the user's: nothing is
+    // written over it or through it.
+    void shippedQuotesGoOverNothingThatIsThere_data() {
+        QTest::addColumn<QString>("kind");
+        for (const QString& kind : test::hostileKinds()) {
+            QTest::newRow(qPrintable(kind)) << kind;
+        }
+        QTest::newRow("link to an empty file") << QStringLiteral("link to an empty file");
+        QTest::newRow("link to nothing") << QStringLiteral("link to nothing");
+    }
+    void shippedQuotesGoOverNothingThatIsThere() {
+        QFETCH(QString, kind);
+        const QString quotes = dataFolder() + QStringLiteral("/vn.dll");
+        const QString elsewhere = m_dir->filePath(QStringLiteral("elsewhere.txt"));
+        if (kind == QLatin1String("link to an empty file")) {
+            QVERIFY(QFile(elsewhere).open(QIODevice::WriteOnly));
+        }
+        if (kind.startsWith(QLatin1String("link to ")) && !test::hostileKinds().contains(kind)) {
+            QVERIFY(QFile::link(elsewhere, quotes));
+        } else {
+            QVERIFY(test::makeHostile(kind, quotes));
+        }
+        const QString before = test::fileSnapshot(quotes);
+        start(QStringLiteral("/s"));
+        QCOMPARE(test::fileSnapshot(quotes), before);
+        QCOMPARE(m_windows.calls.size(), 4);
     }
 
     // A folder that the settings name gets the shipped quotes too; one that is not there is not

@@ -1,3 +1,4 @@
+#include "HostileFiles.h"
 #include "RawNames.h"
 #include "SmallDisk.h"
 #include "TestSupport.h"
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace vantrel;
@@ -35,22 +38,33 @@ TextList listOf(const QStringList& entries) {
 
 enum class Reader { PlayList, Sounds, Trivia };
 
-/// Reads with one of the three readers; returns the entries read.
-QStringList readWith(Reader reader, const QString& folder) {
+/// Reads with one of the three readers; returns the entries read, and how the file was found
+/// in `state` when asked.
+QStringList readWith(Reader reader, const QString& folder, ListFileState* state = nullptr) {
     TextList list;
     TextList display;
+    ListFileState found = ListFileState::Read;
     switch (reader) {
     case Reader::PlayList:
-        ReadPlayList(folder, list, kPlayListFile, display);
+        found = ReadPlayList(folder, list, kPlayListFile, display);
         break;
     case Reader::Sounds:
-        ReadSounds(folder, list);
+        found = ReadSounds(folder, list);
         break;
     case Reader::Trivia:
-        ReadTriviaList(folder, list);
+        found = ReadTriviaList(folder, list);
         break;
     }
+    if (state) {
+        *state = found;
+    }
     return list.entries;
+}
+
+/// The names in a folder, hidden ones too.
+QStringList namesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
 }
 
 QString fileOf(Reader reader) {
@@ -62,6 +76,7 @@ QString fileOf(Reader reader) {
 } // namespace
 
 Q_DECLARE_METATYPE(Reader)
+Q_DECLARE_METATYPE(ListFileState)
 
 class TestListFiles : public QObject {
     Q_OBJECT
@@ -93,6 +108,186 @@ private Q_SLOTS:
         writeFile(file(fileOf(reader)), "one\r\ntwo\r\n");
         QCOMPARE(readWith(reader, folder()), (QStringList{"one", "two"}));
         QCOMPARE(contentsOf(file(fileOf(reader))), QByteArray("one\r\ntwo\r\n"));
+    }
+
+    // Nothing that is no list file is waited on or taken whole: it reads as an empty list,
+    // without a report, and stays as it was (no first run may write over it either).
+    void whatIsNoListFileIsLeftAlone_data() {
+        QTest::addColumn<Reader>("reader");
+        QTest::addColumn<QString>("kind");
+        for (const QString& kind : test::hostileKinds()) {
+            QTest::addRow("play list, %s", qPrintable(kind)) << Reader::PlayList << kind;
+            QTest::addRow("sounds, %s", qPrintable(kind)) << Reader::Sounds << kind;
+            QTest::addRow("trivia, %s", qPrintable(kind)) << Reader::Trivia << kind;
+        }
+    }
+    void whatIsNoListFileIsLeftAlone() {
+        QFETCH(Reader, reader);
+        QFETCH(QString, kind);
+        const QString path = file(fileOf(reader));
+        QVERIFY(test::makeHostile(kind, path));
+        const QString before = test::fileSnapshot(path);
+        RecordingMessages messages;
+        ListFileState state = ListFileState::Read;
+        QCOMPARE(readWith(reader, folder(), &state), QStringList());
+        QCOMPARE(state, ListFileState::LeftAlone);
+        QVERIFY(messages.shown.isEmpty());
+        QCOMPARE(test::fileSnapshot(path), before);
+    }
+
+    // A list as large as its kind may be is still read; one byte more and it is left alone.
+    void aListIsReadUpToItsKindsSize() {
+        const qint64 most = mostListFileBytes(kTriviaFile);
+        QByteArray bytes(most, 'q');
+        bytes[most - 2] = '\r';
+        bytes[most - 1] = '\n';
+        writeFile(file(kTriviaFile), bytes);
+        ListFileState state = ListFileState::LeftAlone;
+        QCOMPARE(readWith(Reader::Trivia, folder(), &state).size(), 1);
+        QCOMPARE(state, ListFileState::Read);
+        writeFile(file(kTriviaFile), bytes + "q");
+        QCOMPARE(readWith(Reader::Trivia, folder(), &state).size(), 0);
+        QCOMPARE(state, ListFileState::LeftAlone);
+        QCOMPARE(QFileInfo(file(kTriviaFile)).size(), most + 1);
+        QVERIFY(mostListFileBytes(kPlayListFile) >= 1'000'000 * 100); // a million paths
+    }
+
+    // A byte order mark from another system's editor is no part of the first entry.
+    void aByteOrderMarkIsNoPartOfTheFirstEntry_data() { readersData(); }
+    void aByteOrderMarkIsNoPartOfTheFirstEntry() {
+        QFETCH(Reader, reader);
+        writeFile(file(fileOf(reader)), "\xEF\xBB\xBF/a.jpg\r\n/b \xEF\xBB\xBF.jpg\r\n");
+        QCOMPARE(readWith(reader, folder()),
+                 (QStringList{"/a.jpg", QStringLiteral("/b \uFEFF.jpg")}));
+    }
+
+    // The user's own list kept elsewhere and linked into the data folder: read through the
+    // link, rewritten where it leads, and the link stays; one that leads nowhere yet is made
+    // there.
+    void aLinkedListIsReadAndRewrittenWhereItLeads() {
+        QVERIFY(QDir(folder()).mkdir(QStringLiteral("mine")));
+        const QString own = file(QStringLiteral("mine/pictures.txt"));
+        writeFile(own, "/a.jpg\r\n");
+        QVERIFY(QFile::link(QStringLiteral("mine/pictures.txt"), file(kPlayListFile)));
+        QCOMPARE(readWith(Reader::PlayList, folder()), QStringList{"/a.jpg"});
+        SavePlayList(folder(), listOf({"/b.jpg"}), kPlayListFile);
+        QCOMPARE(QFileInfo(file(kPlayListFile)).symLinkTarget(), own);
+        QCOMPARE(contentsOf(own), QByteArray("/b.jpg\r\n"));
+        QCOMPARE(namesIn(folder()), (QStringList{"mine", kPlayListFile}));
+        QCOMPARE(namesIn(file(QStringLiteral("mine"))), QStringList{"pictures.txt"});
+
+        QVERIFY(QFile::link(file(QStringLiteral("mine/sounds.txt")), file(kSoundsFile)));
+        ListFileState state = ListFileState::Read;
+        QCOMPARE(readWith(Reader::Sounds, folder(), &state), QStringList());
+        QCOMPARE(state, ListFileState::Created);
+        QVERIFY(QFileInfo(file(kSoundsFile)).isSymLink());
+        QCOMPARE(contentsOf(file(QStringLiteral("mine/sounds.txt"))), QByteArray());
+    }
+
+    // A list with a second name (a hard link) is written over in place: both names keep it.
+    void aHardLinkedListStaysLinked() {
+        writeFile(file(kPlayListFile), "/a.jpg\r\n");
+        const QString other = file(QStringLiteral("other.txt"));
+        QVERIFY(::link(QFile::encodeName(file(kPlayListFile)).constData(),
+                       QFile::encodeName(other).constData()) == 0);
+        SavePlayList(folder(), listOf({"/b.jpg", "/c.jpg"}), kPlayListFile);
+        QCOMPARE(contentsOf(other), QByteArray("/b.jpg\r\n/c.jpg\r\n"));
+        SavePlayList(folder(), listOf({"/d.jpg"}), kPlayListFile);
+        QCOMPARE(contentsOf(other), QByteArray("/d.jpg\r\n"));
+        struct stat facts {};
+        QCOMPARE(::stat(QFile::encodeName(other).constData(), &facts), 0);
+        QCOMPARE(facts.st_nlink, nlink_t(2));
+        QCOMPARE(namesIn(folder()), (QStringList{"other.txt", kPlayListFile}));
+    }
+
+    // A data folder whose list path just fits the system's limit: the rewrite still works.
+    void aListNearTheLongestPathIsRewritten() {
+        // 4093 bytes and the closing NUL: two short of PATH_MAX, no part longer than NAME_MAX.
+        const qsizetype listPath = 4093;
+        const qsizetype folderSize = listPath - 1 - kPlayListFile.size();
+        QString data = folder();
+        while (folderSize - data.size() > 255) {
+            data += u'/' + QString(200, u'd');
+        }
+        data += u'/' + QString(folderSize - data.size() - 1, u'e');
+        QVERIFY(QDir().mkpath(data));
+        QCOMPARE(data.size() + 1 + kPlayListFile.size(), listPath);
+        SavePlayList(data, listOf({"/a.jpg"}), kPlayListFile);
+        QCOMPARE(readWith(Reader::PlayList, data), QStringList{"/a.jpg"});
+        QCOMPARE(namesIn(data), QStringList{kPlayListFile});
+    }
+
+    // Killed in the middle of rewriting a long list, by any of the signals that ask a program
+    // to end: the old list or the new one is there, whole, and nothing beside it.
+    void aRewriteEndedBySignalLeavesOneWholeList_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+    void aRewriteEndedBySignalLeavesOneWholeList() {
+        QFETCH(int, signal);
+        const TextList lists[2] = {listOf(QStringList(200000, QStringLiteral("/old/a.jpg"))),
+                                   listOf(QStringList(200000, QStringLiteral("/new/bb.jpg")))};
+        SavePlayList(folder(), lists[0], kPlayListFile);
+        const QByteArray whole[2] = {contentsOf(file(kPlayListFile)),
+                                     QByteArray("/new/bb.jpg\r\n").repeated(200000)};
+        for (int run = 0; run < 5; ++run) {
+            int started[2];
+            QCOMPARE(::pipe(started), 0);
+            const pid_t child = ::fork();
+            QVERIFY(child >= 0);
+            if (child == 0) {
+                for (int i = 1;; ++i) {
+                    if (i == 1) {
+                        [[maybe_unused]] const ssize_t told = ::write(started[1], "x", 1);
+                    }
+                    SavePlayList(folder(), lists[i % 2], kPlayListFile);
+                }
+            }
+            ::close(started[1]);
+            char x = 0;
+            QCOMPARE(::read(started[0], &x, 1), ssize_t(1));
+            ::close(started[0]);
+            ::kill(child, signal);
+            int status = 0;
+            QCOMPARE(::waitpid(child, &status, 0), child);
+            QVERIFY(WIFSIGNALED(status));
+            QCOMPARE(WTERMSIG(status), signal);
+            QCOMPARE(namesIn(folder()), QStringList{kPlayListFile});
+            const QByteArray left = contentsOf(file(kPlayListFile));
+            QVERIFY(left == whole[0] || left == whole[1]);
+        }
+    }
+
+    // What a rewrite killed outright (SIGKILL, a power cut) left is gone at the next start,
+    // also where a list's link leads; what a running process is writing stays.
+    void theNextStartRemovesWhatKilledRewritesLeft() {
+        const pid_t gone = ::fork();
+        if (gone == 0) {
+            ::_exit(0);
+        }
+        QCOMPARE(::waitpid(gone, nullptr, 0), gone);
+        QVERIFY(QDir(folder()).mkdir(QStringLiteral("mine")));
+        QVERIFY(QFile::link(file(QStringLiteral("mine/list.txt")), file(kPlayListFile)));
+        const QString dead = QString::number(gone);
+        const QString alive = QString::number(::getpid());
+        const QStringList leftovers{
+            QStringLiteral(".vantrel-new.") + dead + QStringLiteral(".0"),
+            QStringLiteral("playlist.txt.new") + dead + QStringLiteral(".3"),
+            QStringLiteral("mine/.vantrel-new.") + dead + QStringLiteral(".1")};
+        const QStringList kept{QStringLiteral(".vantrel-new.") + alive + QStringLiteral(".0"),
+                               QStringLiteral("notes.new") + dead + QStringLiteral(".x")};
+        for (const QString& name : leftovers + kept) {
+            writeFile(file(name), "part of a list");
+        }
+        removeStaleListTemporaries(folder());
+        for (const QString& name : leftovers) {
+            QVERIFY2(!QFileInfo::exists(file(name)), qPrintable(name));
+        }
+        for (const QString& name : kept) {
+            QVERIFY2(QFileInfo::exists(file(name)), qPrintable(name));
+        }
     }
 
     void blankLines_data() {

@@ -1,3 +1,4 @@
+#include "HostileFiles.h"
 #include "SmallDisk.h"
 #include "TestSupport.h"
 #include "storage/SaverSettings.h"
@@ -103,6 +104,53 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(readSlideIntervalMs(store), 2000); // the running saver goes on with defaults
+    }
+
+    // A pipe, a device or a huge file in the store's place is not read (nothing waits for it,
+    // nothing takes it whole) nor written over: it is a store that cannot be read, named in the
+    // failure, and stays as it was. A store file of a megabyte is still read.
+    void whatIsNoStoreFileIsLeftAlone_data() {
+        QTest::addColumn<QString>("kind");
+        for (const QString& kind : test::hostileKinds()) {
+            QTest::newRow(qPrintable(kind)) << kind;
+        }
+    }
+    void whatIsNoStoreFileIsLeftAlone() {
+        QFETCH(QString, kind);
+        const QString path = m_dir.filePath(kind + QStringLiteral(".ini"));
+        QVERIFY(test::makeHostile(kind, path));
+        const QString before = test::fileSnapshot(path);
+        SettingsStore store(path);
+        for (const auto& step : std::initializer_list<std::function<void()>>{
+                 [&] { store.readForSaver(Setting::Pause); },
+                 [&] {
+                     store.write(Setting::Pause, QStringLiteral("5"));
+                 }}) {
+            try {
+                step();
+                QFAIL("a store that cannot be read must fail");
+            } catch (const Failure& f) {
+                QCOMPARE(f.number(), failure::PathFileAccessError);
+                QVERIFY2(f.description().endsWith(path), qPrintable(f.description()));
+            }
+        }
+        QCOMPARE(test::fileSnapshot(path), before);
+        QCOMPARE(readSlideIntervalMs(store), 2000);
+    }
+    void aStoreOfAMegabyteIsRead() {
+        {
+            SettingsStore store(iniPath());
+            store.write(Setting::Pause, QStringLiteral("9"));
+        }
+        QFile file(iniPath());
+        QVERIFY(file.open(QIODevice::Append));
+        QVERIFY(file.write("\n[padding]\n" + QByteArray("x=") +
+                           QByteArray(SettingsStore::kMostStoreBytes - file.size() - 16, 'y') +
+                           "\n") > 0);
+        file.close();
+        QVERIFY(file.size() <= SettingsStore::kMostStoreBytes);
+        SettingsStore store(iniPath());
+        QCOMPARE(store.readForSaver(Setting::Pause), QStringLiteral("9"));
     }
 
     // A setting written to a full disk fails as a full disk, and the store keeps what it held.
