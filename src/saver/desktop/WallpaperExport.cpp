@@ -51,10 +51,9 @@ bool missingFile(const Failure& f) {
 
 /// The picture decoded for the export. Failure 53 when the file is gone, 481 when it is no
 /// picture that can be read.
-QImage loadedPicture(const QString& path, const PictureLoader& loadPicture) {
-    QImage picture = loadPicture(path);
-    if (!picture.isNull()) {
-        return picture;
+QImage loadedPicture(const QString& path, const DecodedPicture& decoded) {
+    if (!decoded.image.isNull()) {
+        return decoded.image;
     }
     if (!QFileInfo::exists(path)) {
         throw Failure(failure::FileNotFound);
@@ -113,8 +112,13 @@ void exportWallpaperFromDialog(const QImage& picture, const WallpaperTarget& tar
 void exportFirstRunWallpaper(SettingsStore& settings, const QString& picturePath,
                              const PictureLoader& loadPicture, const WallpaperTarget& target) {
     settings.write(Setting::FirstRun, QStringLiteral("Y"));
+    const DecodedPicture decoded = loadPicture(picturePath);
+    if (!decoded.outage.isEmpty()) {
+        step([&] { settings.write(Setting::FirstRun, QStringLiteral("N")); }, anyFailure);
+        return;
+    }
     QImage picture;
-    step([&] { picture = loadedPicture(picturePath, loadPicture); }, missingFile);
+    step([&] { picture = loadedPicture(picturePath, decoded); }, missingFile);
     step([&] { deleteWallpaperFile(target.file); }, missingFile);
     step([&] { saveWallpaperFile(picture, target.file); }, missingFile);
     step([&] { target.setWallpaper(target.file); }, missingFile);

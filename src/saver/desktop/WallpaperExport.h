@@ -1,5 +1,7 @@
 #pragma once
 
+#include "decoding/PictureDecoder.h"
+
 #include <QImage>
 #include <QString>
 #include <functional>
@@ -34,12 +36,15 @@ struct WallpaperTarget {
 void exportWallpaperFromDialog(const QImage& picture,
                                const WallpaperTarget& target = WallpaperTarget::desktop());
 
-/// Decodes a picture for showing; a null image when it cannot.
-using PictureLoader = std::function<QImage(const QString& path)>;
+/// Decodes a picture for showing: a null image when it cannot, with the decoder's `outage`
+/// when no decoder could look at the picture at all.
+using PictureLoader = std::function<DecodedPicture(const QString& path)>;
 
 /// The first-run export of one album picture, at most once per user: FIRSTRUN becomes "Y"
 /// before anything else, so a picture that breaks the export is not tried again. A step whose
-/// file is missing (Failure 53) is passed over; any other failure leaves by the exception.
+/// file is missing (Failure 53) is passed over; any other failure leaves by the exception. A
+/// picture that no decoder could look at (an outage) costs nothing: no wallpaper, no failure,
+/// and FIRSTRUN back at "N", since the picture itself was never tried.
 void exportFirstRunWallpaper(SettingsStore& settings, const QString& picturePath,
                              const PictureLoader& loadPicture, const WallpaperTarget& target);
 

@@ -21,27 +21,39 @@ QSize screenSize() {
     return screen ? screen->size() : QSize();
 }
 
-/// Adds the album's files to the list, and makes the wallpaper from the first "0001" file
-/// while the user has had none yet.
+/// Makes the wallpaper from the first "0001" picture while the user has had none yet. Whatever
+/// goes wrong (a store that cannot be read or written, a picture that cannot be read) costs the
+/// wallpaper alone: the list is what the saver needs to show anything at all.
+void tryWallpaper(const QString& path, SettingsStore& settings, const FirstRunOptions& options) {
+    try {
+        if (settings.readForSaver(Setting::FirstRun) == QLatin1String("N")) {
+            exportFirstRunWallpaper(settings, path, options.loadPicture, options.wallpaper);
+        }
+    } catch (const Failure&) {
+        // no wallpaper this time
+    }
+}
+
+/// Adds the album's files to the list, and tries the wallpaper at the first "0001" file met.
 void addAlbum(const QString& albumFolder, TextList& list, SettingsStore& settings,
-              const FirstRunOptions& options) {
+              const FirstRunOptions& options, bool& wallpaperTried) {
     for (const QString& name : sortedFileNames(albumFolder)) {
         if (name.contains(u'\r') || name.contains(u'\n')) {
             continue; // a list file holds one path a line: this name cannot be one
         }
         const QString path = albumFolder + u'/' + name;
         list.entries.append(path);
-        if (name.contains(QLatin1String("0001")) &&
-            settings.readForSaver(Setting::FirstRun) == QLatin1String("N")) {
-            exportFirstRunWallpaper(settings, path, options.loadPicture, options.wallpaper);
+        if (!wallpaperTried && name.contains(QLatin1String("0001"))) {
+            wallpaperTried = true;
+            tryWallpaper(path, settings, options);
         }
     }
 }
 
 } // namespace
 
-QImage decodeForScreen(const QString& path) {
-    return decodeInHelper(path, screenSize()).image;
+DecodedPicture decodeForScreen(const QString& path) {
+    return decodeInHelper(path, screenSize());
 }
 
 bool BuildPlayList(const QString& dataFolder, SettingsStore& settings,
@@ -49,8 +61,9 @@ bool BuildPlayList(const QString& dataFolder, SettingsStore& settings,
     const QString albumsFolder = dataFolder + QStringLiteral("/albums");
     try {
         TextList list;
+        bool wallpaperTried = false;
         for (const QString& album : sortedFolderNames(albumsFolder)) {
-            addAlbum(albumsFolder + u'/' + album, list, settings, options);
+            addAlbum(albumsFolder + u'/' + album, list, settings, options, wallpaperTried);
         }
         SavePlayList(dataFolder, list, kPlayListFile);
         return true;

@@ -13,8 +13,8 @@ class SettingsStore;
 
 /// Decodes a picture as the saver shows it (through the saver's own decoder, with its size and
 /// memory checks), scaled down, when it is larger, to fit the primary screen. A null image when
-/// it cannot be read.
-QImage decodeForScreen(const QString& path);
+/// it cannot be read; the decoder's outage when it could not be looked at.
+DecodedPicture decodeForScreen(const QString& path);
 
 /// What the builder needs beyond the data folder and the settings.
 struct FirstRunOptions {
@@ -23,9 +23,11 @@ struct FirstRunOptions {
 };
 
 /// Lists every file of every album, album after album, into "playlist.txt". While FIRSTRUN
-/// reads "N", the first file whose name holds "0001" also becomes the desktop wallpaper. True
-/// when the list was written; any failure but a missing file ends the build with false and no
-/// message, leaving the old list file as it was.
+/// reads "N", the first file whose name holds "0001" also becomes the desktop wallpaper; what
+/// happens to the wallpaper (a store that cannot be written, a picture that cannot be read)
+/// costs only the wallpaper, never the list. True when the list was written; any other failure
+/// but a missing file ends the build with false and no message, leaving the old list file as it
+/// was.
 bool BuildPlayList(const QString& dataFolder, SettingsStore& settings,
                    const FirstRunOptions& options = {});
 

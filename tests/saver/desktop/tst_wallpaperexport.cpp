@@ -1,3 +1,4 @@
+#include "DecodedPictures.h"
 #include "TestSupport.h"
 #include "desktop/WallpaperExport.h"
 #include "storage/Failure.h"
@@ -102,7 +103,8 @@ private Q_SLOTS:
             settings, QStringLiteral("/albums/a/pic0001.jpg"),
             [&](const QString& path) {
                 markWhileLoading = settings.readForSaver(Setting::FirstRun);
-                return path.endsWith(QStringLiteral("pic0001.jpg")) ? filled(Qt::red) : QImage();
+                return test::decodedAs(
+                    path.endsWith(QStringLiteral("pic0001.jpg")) ? filled(Qt::red) : QImage());
             },
             recordingTarget(file));
         QCOMPARE(markWhileLoading, QStringLiteral("Y"));
@@ -119,7 +121,7 @@ private Q_SLOTS:
         const QString file = m_dir.filePath(QStringLiteral("unreadable.bmp"));
         try {
             exportFirstRunWallpaper(
-                settings, text.fileName(), [](const QString&) { return QImage(); },
+                settings, text.fileName(), [](const QString&) { return DecodedPicture(); },
                 recordingTarget(file));
             QFAIL("no failure");
         } catch (const Failure& f) {
@@ -130,12 +132,29 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(file));
     }
 
+    // A picture that no decoder could look at (the helper missing, say) is nothing against the
+    // picture: no failure, the old wallpaper as it was, and the user's first run still to come.
+    void firstRunExportCostsNothingWhenNoDecoderCouldLook() {
+        SettingsStore settings(m_dir.filePath(QStringLiteral("outage.ini")));
+        const QString file = m_dir.filePath(QStringLiteral("outage.bmp"));
+        QVERIFY(filled(Qt::white).save(file, "BMP"));
+        exportFirstRunWallpaper(
+            settings, QStringLiteral("/albums/a/pic0001.jpg"),
+            [](const QString&) {
+                return test::decoderOutage(QStringLiteral("the decoding helper is missing"));
+            },
+            recordingTarget(file));
+        QCOMPARE(settings.readForSaver(Setting::FirstRun), QStringLiteral("N"));
+        QCOMPARE(bitmapAt(file), filled(Qt::white));
+        QVERIFY(m_setCalls.isEmpty());
+    }
+
     void missingFileStepsArePassedOver() {
         SettingsStore settings(m_dir.filePath(QStringLiteral("missing.ini")));
         const QString file = m_dir.filePath(QStringLiteral("missing.bmp"));
         // No old wallpaper to delete, and a desktop that finds no file: both are passed over.
         exportFirstRunWallpaper(settings, QStringLiteral("x0001.png"),
-                                [](const QString&) { return filled(Qt::red); },
+                                [](const QString&) { return test::decodedAs(filled(Qt::red)); },
                                 {file, [this](const QString& path) {
                                      m_setCalls.append(path);
                                      throw Failure(failure::FileNotFound);

@@ -1,3 +1,4 @@
+#include "DecodedPictures.h"
 #include "RawNames.h"
 #include "TestSupport.h"
 #include "firstrun/FirstRunBuilder.h"
@@ -45,7 +46,7 @@ class TestFirstRun : public QObject {
         FirstRunOptions options;
         options.loadPicture = [this](const QString& path) {
             m_loaded.append(path);
-            return red();
+            return test::decodedAs(red());
         };
         options.wallpaper = {wallpaperFile(), [this](const QString& path) {
                                  m_setCalls.append(path);
@@ -190,21 +191,52 @@ private Q_SLOTS:
         }
     }
 
-    // The picture is decoded by the real decoder here: a text file named like a picture.
-    void unreadableWallpaperPictureStopsTheBuildOnce() {
+    // Whatever happens to the wallpaper costs the wallpaper alone: the list is written, no
+    // message comes, and a later "0001" picture is not tried in its place. A store that cannot
+    // be written marks no first run; a picture that cannot be read does (the real decoder reads
+    // a text file named like a picture); one no decoder could look at leaves it to come.
+    void wallpaperTroubleCostsOnlyTheWallpaper_data() {
+        QTest::addColumn<QString>("trouble");
+        QTest::addColumn<QString>("mark"); // FIRSTRUN as stored after the build
+        QTest::newRow("store cannot be written") << "store"
+                                                 << ""; // nothing stored
+        QTest::newRow("picture cannot be read") << "picture"
+                                                << "Y";
+        QTest::newRow("no decoder could look") << "outage"
+                                               << "N";
+    }
+    void wallpaperTroubleCostsOnlyTheWallpaper() {
+        QFETCH(QString, trouble);
+        QFETCH(QString, mark);
         RecordingMessages messages;
-        QVERIFY(makeFile(QStringLiteral("playlist.txt"), "/kept.jpg\r\n"));
         QVERIFY(makeFile(QStringLiteral("albums/a/pic0001.jpg"), "no picture at all"));
+        QVERIFY(makeFile(QStringLiteral("albums/b/pic0001.jpg"), "no picture at all"));
         FirstRunOptions options = recording();
-        options.loadPicture = decodeForScreen;
-        QVERIFY(!BuildPlayList(m_data, *m_settings, options));
-        QCOMPARE(playListBytes(), QByteArray("/kept.jpg\r\n"));
-        QCOMPARE(firstRun(), QStringLiteral("Y"));
-        QVERIFY(m_setCalls.isEmpty());
-        QVERIFY(messages.shown.isEmpty());
-
+        if (trouble == QLatin1String("store")) {
+            // A file where the store's folder should be: it reads as empty, takes no write.
+            QVERIFY(makeFile(QStringLiteral("blocker")));
+            m_settings = std::make_unique<SettingsStore>(m_data + QStringLiteral("/blocker/s.ini"));
+        } else if (trouble == QLatin1String("picture")) {
+            options.loadPicture = decodeForScreen;
+        } else {
+            options.loadPicture = [this](const QString& path) {
+                m_loaded.append(path);
+                return test::decoderOutage(QStringLiteral("the decoding helper ended"));
+            };
+        }
         QVERIFY(BuildPlayList(m_data, *m_settings, options));
-        QCOMPARE(playListBytes(), (albums() + QStringLiteral("/a/pic0001.jpg\r\n")).toUtf8());
+        QCOMPARE(playListBytes(), (albums() + QStringLiteral("/a/pic0001.jpg\r\n") + albums() +
+                                   QStringLiteral("/b/pic0001.jpg\r\n"))
+                                      .toUtf8());
+        if (mark.isEmpty()) {
+            QVERIFY(!QFileInfo::exists(m_settings->filePath())); // nothing could be stored
+        } else {
+            QCOMPARE(firstRun(), mark);
+        }
+        QVERIFY(m_setCalls.isEmpty());
+        QVERIFY(m_loaded.size() <= 1);
+        QVERIFY(!QFileInfo::exists(wallpaperFile()));
+        QVERIFY(messages.shown.isEmpty());
     }
 
     void failuresEndTheBuildWithoutAMessage_data() {
@@ -235,7 +267,7 @@ private Q_SLOTS:
         picture.fill(Qt::blue);
         const QString path = m_dir->filePath(QStringLiteral("wide.png"));
         QVERIFY(picture.save(path));
-        QCOMPARE(decodeForScreen(path).size(), QSize(screen.width(), screen.height() / 4));
+        QCOMPARE(decodeForScreen(path).image.size(), QSize(screen.width(), screen.height() / 4));
     }
 
     // A phone's album: HEIC, AVIF and JPEG XL made by the formats' own encoders go into the
@@ -272,13 +304,13 @@ private Q_SLOTS:
         QVERIFY2(qAbs(qRed(middle) - 200) < 24 && qGreen(middle) < 70 && qBlue(middle) < 70,
                  qPrintable(QColor(middle).name()));
         for (const QString& path : {avif, jxl})
-            QVERIFY2(!decodeForScreen(path).isNull(), qPrintable(path));
+            QVERIFY2(!decodeForScreen(path).image.isNull(), qPrintable(path));
     }
 
     void decoderGivesNothingForWhatItCannotRead() {
-        QVERIFY(decodeForScreen(m_dir->filePath(QStringLiteral("none.png"))).isNull());
+        QVERIFY(decodeForScreen(m_dir->filePath(QStringLiteral("none.png"))).image.isNull());
         QVERIFY(makeFile(QStringLiteral("text.jpg"), "no picture"));
-        QVERIFY(decodeForScreen(m_data + QStringLiteral("/text.jpg")).isNull());
+        QVERIFY(decodeForScreen(m_data + QStringLiteral("/text.jpg")).image.isNull());
     }
 };
 
