@@ -46,7 +46,7 @@ public:
         /// slowly costs no processor time.
         int cpuLimitMs = 8000;
         /// How long a helper may keep a picture at all, busy or not.
-        int waitLimitMs = 60000;
+        int waitLimitMs = 30000;
         bool shareStandardError = false; ///< the helpers' own output goes to ours
     };
 
