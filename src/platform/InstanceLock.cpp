@@ -1,9 +1,10 @@
 #include "platform/InstanceLock.h"
 
+#include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vantrel::platform {
@@ -11,10 +12,44 @@ namespace vantrel::platform {
 namespace {
 
 int openLockFile(const QString& path) {
-    return ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (path.isEmpty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    return ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
+                  0600);
+}
+
+/// Whether `path` is a folder of this user's that nobody else may enter: no link, mode 0700.
+bool ownPrivateFolder(const QByteArray& path) {
+    struct stat facts {};
+    return ::lstat(path.constData(), &facts) == 0 && S_ISDIR(facts.st_mode) &&
+           facts.st_uid == ::geteuid() && (facts.st_mode & 07777) == 0700;
 }
 
 } // namespace
+
+// Another user may have made the folder of the usual name first (or made it open to all): it
+// is not used, whatever it holds, and the next name is tried, the same for every process of
+// the user, so that they all meet in the same one.
+QString runtimeFolder() {
+    const QByteArray session = qgetenv("XDG_RUNTIME_DIR");
+    if (!session.isEmpty() && ownPrivateFolder(session)) {
+        return QFile::decodeName(session);
+    }
+    const QByteArray base = QFile::encodeName(QDir::tempPath()) + "/vantrel-runtime-" +
+                            QByteArray::number(qint64(::geteuid()));
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QByteArray folder = attempt == 0 ? base : base + '.' + QByteArray::number(attempt);
+        if (::mkdir(folder.constData(), 0700) == 0) {
+            ::chmod(folder.constData(), 0700); // whatever the umask left of it
+        }
+        if (ownPrivateFolder(folder)) {
+            return QFile::decodeName(folder);
+        }
+    }
+    return {};
+}
 
 InstanceLock::InstanceLock(const QString& name) : m_path(filePath(name)) {
 }
@@ -26,9 +61,9 @@ InstanceLock::~InstanceLock() {
 }
 
 QString InstanceLock::filePath(const QString& name) {
-    // Qt makes the folder (mode 0700) where XDG_RUNTIME_DIR names none.
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return folder + QStringLiteral("/vantrel-") + name + QStringLiteral(".lock");
+    const QString folder = runtimeFolder();
+    return folder.isEmpty() ? QString()
+                            : folder + QStringLiteral("/vantrel-") + name + QStringLiteral(".lock");
 }
 
 // flock() belongs to the open file, not to the process, so another look at the file from this

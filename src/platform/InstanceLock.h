@@ -5,8 +5,13 @@
 
 namespace vantrel::platform {
 
+/// The user's runtime folder: $XDG_RUNTIME_DIR where it is the user's own (a folder, no link,
+/// owned by the user and open to nobody else: mode 0700); otherwise a folder of the user's own
+/// in the temporary folder, made when missing. Empty when there is none to be had.
+QString runtimeFolder();
+
 /// A lock that one process of the user holds at a time, named by a file in the user's runtime
-/// folder ($XDG_RUNTIME_DIR). The system lets go of it when the process ends, however it ends,
+/// folder (runtimeFolder). The system lets go of it when the process ends, however it ends,
 /// so a crashed holder never leaves it taken.
 class InstanceLock {
 public:

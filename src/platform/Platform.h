@@ -39,6 +39,15 @@ public:
     /// The size of another program's window, nothing when there is no such window.
     virtual std::optional<QSize> windowSize(quintptr window) const = 0;
 
+    /// Claims for this process, until it ends, the one full-screen saver of the user on this
+    /// display, named by its window class: false when another process of the user holds it. Of
+    /// two savers started at the same moment only one gets it, however long their windows take
+    /// to come up. Where no claim can be kept, the saver is not held back.
+    virtual bool claimSaver(const QString& windowClass) {
+        Q_UNUSED(windowClass);
+        return true;
+    }
+
     /// Gives a window of this program the window class that `findTopLevelWindow` looks for.
     virtual void setWindowClass(quintptr window, const QString& windowClass) = 0;
 

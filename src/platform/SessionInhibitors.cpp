@@ -59,6 +59,11 @@ uint ScreenSaverInhibitors::Inhibit(const QString& application, const QString& r
     m_inhibitors.push_back({cookie, caller, application});
     if (!caller.isEmpty()) {
         m_callers->addWatchedService(caller);
+        // A caller that left the bus before its call was read is told of by no signal any
+        // more: asked after the watch was set up, the bus says whether it is still there.
+        if (!m_bus.interface()->isServiceRegistered(caller).value()) {
+            callerLeft(caller);
+        }
     }
     return cookie;
 }

@@ -17,6 +17,7 @@ public:
     bool findTopLevelWindow(const QString& caption, const QString& windowClass) const override;
     int requestClose(const QString&) override { return 0; }
     std::optional<QSize> windowSize(quintptr) const override { return std::nullopt; }
+    bool claimSaver(const QString& windowClass) override { return claim(windowClass); }
     void setWindowClass(quintptr window, const QString& windowClass) override;
     void markSaverWindow(quintptr) override {}
     bool showsForeignWindows() const override { return false; }

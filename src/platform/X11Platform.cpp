@@ -150,6 +150,29 @@ std::optional<QSize> X11Platform::windowSize(quintptr window) const {
     return QSize(reply->width, reply->height);
 }
 
+QString X11Platform::displayName(const QString& display) {
+    QString name = display;
+    const qsizetype colon = name.lastIndexOf(u':');
+    if (const qsizetype dot = name.indexOf(u'.', colon + 1); colon >= 0 && dot > colon) {
+        name.truncate(dot);
+    }
+    if (name.startsWith(QLatin1String("unix:"))) {
+        name.remove(0, 4); // the local server, as ":0" names it
+    }
+    return name.replace(u'/', u'_');
+}
+
+// The X server knows no owner of a window class, and a window comes up only after the saver
+// has read its lists: the claim is a lock of the user's, one per display.
+bool X11Platform::claimSaver(const QString& windowClass) {
+    const QString name = QStringLiteral("window-") + windowClass + u'-' +
+                         displayName(qEnvironmentVariable("DISPLAY"));
+    if (!m_saverClaim) {
+        m_saverClaim = std::make_unique<InstanceLock>(name);
+    }
+    return m_saverClaim->acquire() || !InstanceLock::holder(name);
+}
+
 void X11Platform::setWindowClass(quintptr window, const QString& wantedClass) {
     const QByteArray name = wantedClass.toLocal8Bit();
     const QByteArray value = name + '\0' + name + '\0';

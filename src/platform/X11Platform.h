@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/InstanceLock.h"
 #include "platform/Platform.h"
 
+#include <memory>
 #include <vector>
 
 struct xcb_connection_t;
@@ -18,8 +20,13 @@ public:
     bool findTopLevelWindow(const QString& caption, const QString& windowClass) const override;
     int requestClose(const QString& caption) override;
     std::optional<QSize> windowSize(quintptr window) const override;
+    bool claimSaver(const QString& windowClass) override;
     void setWindowClass(quintptr window, const QString& windowClass) override;
     void markSaverWindow(quintptr window) override;
+
+    /// The display as the claim of its saver names it: DISPLAY without its screen number
+    /// (":0.1" and ":0" are one display), made fit for a file name.
+    static QString displayName(const QString& display);
 
 private:
     X11Platform(xcb_connection_t* connection, quint32 root);
@@ -31,6 +38,7 @@ private:
 
     xcb_connection_t* m_connection;
     quint32 m_root;
+    std::unique_ptr<InstanceLock> m_saverClaim;
 };
 
 } // namespace vantrel::platform

@@ -11,9 +11,11 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <atomic>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace vantrel::platform;
@@ -96,6 +98,27 @@ private Q_SLOTS:
         QDBusConnection::disconnectFromBus(QStringLiteral("other"));
     }
 
+    // A program that asks and leaves the bus at once, before its call is even read (dbus-send
+    // waits for no answer): let go at once, every time.
+    void anInhibitorWhoseCallerHasLeftIsLetGo() {
+        ScreenSaverInhibitors served(m_bus.connect(QStringLiteral("served-for-leavers")));
+        QVERIFY(served.serve());
+        QSignalSpy released(&served, &ScreenSaverInhibitors::released);
+        for (int i = 1; i <= 5; ++i) {
+            QCOMPARE(QProcess::execute(QStringLiteral("dbus-send"),
+                                       {QStringLiteral("--session"),
+                                        QStringLiteral("--dest=org.freedesktop.ScreenSaver"),
+                                        QStringLiteral("--type=method_call"),
+                                        QStringLiteral("/org/freedesktop/ScreenSaver"),
+                                        QStringLiteral("org.freedesktop.ScreenSaver.Inhibit"),
+                                        QStringLiteral("string:leaver"),
+                                        QStringLiteral("string:gone already")}),
+                     0);
+            QTRY_COMPARE(released.count(), i);
+            QVERIFY(served.holder().isEmpty());
+        }
+    }
+
     void plasmaPowerManagementIsAskedWhereItRuns() {
         QDBusConnection plasma = m_bus.connect(QStringLiteral("plasma"));
         QDBusConnection watcher = m_bus.connect(QStringLiteral("watcher"));
@@ -144,6 +167,59 @@ private Q_SLOTS:
             QVERIFY(!second.acquire());
         }
         QVERIFY(!InstanceLock::holder(name));
+    }
+
+    // The runtime folder is the user's own or not used: one another user made first, or that
+    // others may enter, or a link, gives way to one of the user's own, the same for every
+    // process of the user.
+    void theRuntimeFolderIsTheUsersOwn_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("used");
+        QTest::newRow("the user's own, 0700") << "own" << true;
+        QTest::newRow("open to others, 0755") << "open" << false;
+        QTest::newRow("a link to the user's own") << "link" << false;
+        QTest::newRow("another user's") << "foreign" << false;
+        QTest::newRow("not set") << "unset" << false;
+    }
+    void theRuntimeFolderIsTheUsersOwn() {
+        QFETCH(QString, kind);
+        QFETCH(bool, used);
+        QTemporaryDir dir;
+        const QString own = dir.filePath(QStringLiteral("own"));
+        QVERIFY(QDir().mkdir(own));
+        QVERIFY(::chmod(QFile::encodeName(own).constData(), 0700) == 0);
+        QString folder = own;
+        if (kind == QLatin1String("open")) {
+            QVERIFY(::chmod(QFile::encodeName(own).constData(), 0755) == 0);
+        } else if (kind == QLatin1String("link")) {
+            folder = dir.filePath(QStringLiteral("link"));
+            QVERIFY(QFile::link(own, folder));
+        } else if (kind == QLatin1String("foreign")) {
+            if (::geteuid() != 0) {
+                QSKIP("only the superuser can give a folder to another user");
+            }
+            QVERIFY(::chown(QFile::encodeName(own).constData(), 65534, 65534) == 0);
+        }
+        const QByteArray before = qgetenv("XDG_RUNTIME_DIR");
+        const auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", before); });
+        if (kind == QLatin1String("unset")) {
+            qunsetenv("XDG_RUNTIME_DIR");
+        } else {
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+        }
+        const QString chosen = runtimeFolder();
+        QCOMPARE(chosen == folder, used);
+        QVERIFY(!chosen.isEmpty());
+        QCOMPARE(runtimeFolder(), chosen);
+        QFileInfo facts(chosen);
+        QVERIFY(facts.isDir() && !facts.isSymLink());
+        QCOMPARE(facts.ownerId(), uint(::geteuid()));
+        struct stat mode {};
+        QCOMPARE(::stat(QFile::encodeName(chosen).constData(), &mode), 0);
+        QCOMPARE(mode.st_mode & 07777, 0700u);
+        InstanceLock lock(QStringLiteral("runtime-test"));
+        QVERIFY(lock.acquire());
+        QVERIFY(InstanceLock::filePath(QStringLiteral("runtime-test")).startsWith(chosen + u'/'));
     }
 
 private:

@@ -1,4 +1,5 @@
 #include "platform/Platform.h"
+#include "platform/X11Platform.h"
 
 #include <QTest>
 #include <QWidget>
@@ -53,6 +54,40 @@ private Q_SLOTS:
         QTRY_VERIFY(m_platform->findTopLevelWindow(QStringLiteral("Screen saver"), saverClass));
         window->close();
         QTRY_VERIFY(!m_platform->findTopLevelWindow(QStringLiteral("Screen saver"), saverClass));
+    }
+
+    // One saver per user and display: the first claim holds until its process ends, a second
+    // one (here another connection of this process) is refused; another display has its own.
+    void oneSaverClaimPerDisplay() {
+        const QString saverClass = QStringLiteral("Vantrel3Saver");
+        const auto other = createPlatform();
+        QVERIFY(m_platform->claimSaver(saverClass));
+        QVERIFY(m_platform->claimSaver(saverClass)); // its own claim, still
+        QVERIFY(!other->claimSaver(saverClass));
+        const QByteArray display = qgetenv("DISPLAY");
+        qputenv("DISPLAY", display + "9");
+        QVERIFY(other->claimSaver(saverClass));
+        qputenv("DISPLAY", display);
+    }
+
+    void displaysAreNamedWithoutTheirScreen_data() {
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("local") << ":0"
+                               << ":0";
+        QTest::newRow("screen") << ":0.1"
+                                << ":0";
+        QTest::newRow("unix") << "unix:0.0"
+                              << ":0";
+        QTest::newRow("remote") << "host.example:10.0"
+                                << "host.example:10";
+        QTest::newRow("socket path") << "/tmp/launch-x/org.x:0"
+                                     << "_tmp_launch-x_org.x:0";
+    }
+    void displaysAreNamedWithoutTheirScreen() {
+        QFETCH(QString, display);
+        QFETCH(QString, name);
+        QCOMPARE(X11Platform::displayName(display), name);
     }
 
     void closeRequestReachesEveryWindowOfTheCaption() {

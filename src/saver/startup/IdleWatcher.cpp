@@ -79,9 +79,13 @@ int runIdleWatcher(int argc, char* argv[]) {
 
     platform::InstanceLock lock(QStringLiteral("watch-idle"));
     if (!lock.acquire()) {
-        say(QStringLiteral("the idle watcher runs already (process %1)")
-                .arg(platform::InstanceLock::holder(QStringLiteral("watch-idle")).value_or(0)));
-        return 0;
+        if (const auto holder = platform::InstanceLock::holder(QStringLiteral("watch-idle"))) {
+            say(QStringLiteral("the idle watcher runs already (process %1)").arg(*holder));
+            return 0;
+        }
+        say(QStringLiteral("cannot keep the idle watcher's lock file ") +
+            platform::InstanceLock::filePath(QStringLiteral("watch-idle")));
+        return 1;
     }
     QString why;
     const std::unique_ptr<platform::IdleSource> source = platform::createIdleSource(why);

@@ -71,6 +71,11 @@ bool openSaver(const StartupState& state, platform::Platform& platform, ModeWind
     if (state.lockerWindow != 0) {
         return openEmbedded(state, windows, static_cast<qint32>(state.lockerWindow));
     }
+    // Another saver started at the same moment has no window yet, but has made its claim.
+    startupStep([&] { running = !platform.claimSaver(kSaverWindowClass); });
+    if (running) {
+        return false;
+    }
     // Elsewhere the show starts unseen behind the splash; the NT 5 profile opens it after.
     const bool after = isWindows2000(platform);
     if (!after) {

@@ -24,6 +24,10 @@ public:
         closed.append(caption);
         return 1;
     }
+    bool claimSaver(const QString& windowClass) override {
+        claims.append(windowClass);
+        return !claimedElsewhere;
+    }
     void setWindowClass(quintptr, const QString&) override {}
     void markSaverWindow(quintptr) override {}
     std::optional<QSize> windowSize(quintptr) const override { return std::nullopt; }
@@ -34,6 +38,8 @@ public:
 
     platform::VersionInfo version{2, 5, 0};
     bool saverRunning = false;
+    bool claimedElsewhere = false; ///< another saver, its window not up yet
+    QStringList claims;
     std::optional<quintptr> locker;
     bool passwordServiceAnswers = false;
     QStringList closed;
@@ -143,11 +149,32 @@ private Q_SLOTS:
         QCOMPARE(m_windows.calls, (QStringList{"splash", "dialog"}));
     }
 
+    // Another saver's window is up, or another saver started at the same moment has claimed
+    // the display before its window is: this one ends at once.
+    void secondSaverEndsAtOnceShowingNothing_data() {
+        QTest::addColumn<bool>("windowUp");
+        QTest::newRow("its window up") << true;
+        QTest::newRow("its claim made") << false;
+    }
     void secondSaverEndsAtOnceShowingNothing() {
-        m_platform.saverRunning = true;
+        QFETCH(bool, windowUp);
+        m_platform.saverRunning = windowUp;
+        m_platform.claimedElsewhere = true;
         const StartupState state = start(QStringLiteral("/s"));
         QVERIFY(m_windows.calls.isEmpty());
         QVERIFY(!state.windowsOpen);
+    }
+
+    // Only the full-screen saver claims the display: a locker's guests (one per monitor) and
+    // the preview do not.
+    void onlyTheFullScreenSaverClaimsTheDisplay() {
+        start(QStringLiteral("/s"));
+        QCOMPARE(m_platform.claims, QStringList{kSaverWindowClass});
+        m_platform.claims.clear();
+        m_platform.locker = 0x2a;
+        start(QStringLiteral("/s"));
+        start(QStringLiteral("/p 42"));
+        QVERIFY(m_platform.claims.isEmpty());
     }
 
     void saverInsideALockersWindowShowsNoSplash() {
