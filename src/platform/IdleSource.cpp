@@ -1,5 +1,9 @@
 #include "platform/IdleSource.h"
 
+#include "platform/ProgramOptions.h"
+
+#include <QDBusConnection>
+#include <QDBusError>
 #include <QGuiApplication>
 
 namespace vantrel::platform {
@@ -16,6 +20,9 @@ std::unique_ptr<IdleSource> x11IdleSource() {
 #endif
 
 std::unique_ptr<IdleSource> createIdleSource(QString& why) {
+    if (const QDBusConnection bus = QDBusConnection::sessionBus(); !bus.isConnected()) {
+        sayMissing(Missing::SessionBus, bus.lastError().message());
+    }
     if (auto gnome = gnomeIdleSource()) {
         return gnome;
     }

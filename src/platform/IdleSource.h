@@ -36,7 +36,8 @@ std::unique_ptr<IdleSource> waylandIdleSource();
 std::unique_ptr<IdleSource> x11IdleSource();
 
 /// The source for this session, in the order above; nothing, with `why` saying what was
-/// looked for, where none answers.
+/// looked for, where none answers. Says in one line when the session has no bus, which the
+/// watcher's other services (the inhibitors) need as well.
 std::unique_ptr<IdleSource> createIdleSource(QString& why);
 
 } // namespace vantrel::platform

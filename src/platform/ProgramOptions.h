@@ -29,6 +29,17 @@ std::optional<int> answerBeforeWindows(int argc, char* argv[], const ProgramText
 /// the desktop shows the entry's name and icon for it.
 QString desktopEntry();
 
+/// What a program may find missing from its session. Each is said in one line of ours on
+/// standard error, while the libraries' own messages about it are kept out of the user's log.
+enum class Missing { Display, SoundDevice, SessionBus };
+
+/// The line that says `what` is missing, with the reason found (none when empty) and what the
+/// program does without it: "PROGRAM: no sound device (REASON): the sounds stay silent".
+QString missingLine(const QString& program, Missing what, const QString& reason);
+
+/// Writes the line for `what` on standard error, under the application's name.
+void sayMissing(Missing what, const QString& reason);
+
 /// Why no window of this program can open here, as one line for standard error that begins
 /// with the program's name; empty when a display is at hand. Asked before the application
 /// object exists, which would otherwise end the process without a word the user can act on.

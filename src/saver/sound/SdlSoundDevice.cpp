@@ -1,6 +1,7 @@
 #include "sound/SdlSoundDevice.h"
 
 #include "platform/FileNames.h"
+#include "platform/SoundLibraries.h"
 #include "sound/MidiFile.h"
 #include "sound/PeakLimiter.h"
 #include "sound/PlayProgress.h"
@@ -100,17 +101,25 @@ QString SdlSoundDevice::soundFontPath() {
     return {};
 }
 
-std::unique_ptr<SdlSoundDevice> SdlSoundDevice::create(Clock clock) {
+std::unique_ptr<SdlSoundDevice> SdlSoundDevice::create(Clock clock, QString* why) {
+    const auto failed = [why] {
+        if (why != nullptr) {
+            *why = QString::fromUtf8(SDL_GetError());
+        }
+        return nullptr;
+    };
+    platform::quietSoundLibraries();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        return nullptr;
+        return failed();
     }
     // Kinds whose decoder is missing are simply not played; nothing to report.
     Mix_Init(MIX_INIT_MID | MIX_INIT_OGG | MIX_INIT_MP3 | MIX_INIT_FLAC);
     if (Mix_OpenAudioDevice(kSampleRate, AUDIO_S16SYS, kChannels, kChunkSamples, nullptr, 0) != 0) {
+        auto none = failed();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
+        return none;
     }
     // The mixer ignores SDL_SOUNDFONTS in the environment; it must be told here.
     const QByteArray font = QFile::encodeName(soundFontPath());

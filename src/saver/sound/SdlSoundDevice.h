@@ -15,8 +15,9 @@ public:
     /// A monotonic clock in milliseconds; it times MIDI, of which the mixer tells no position.
     using Clock = std::function<qint64()>;
 
-    /// Opens the audio output; nothing when the machine has none (or SDL cannot reach it).
-    static std::unique_ptr<SdlSoundDevice> create(Clock clock = {});
+    /// Opens the audio output; nothing when the machine has none (or SDL cannot reach it), with
+    /// SDL's reason in `why` when given.
+    static std::unique_ptr<SdlSoundDevice> create(Clock clock = {}, QString* why = nullptr);
     ~SdlSoundDevice() override;
 
     DeviceResult open(const QString& path) override;

@@ -1,5 +1,6 @@
 #include "sound/SoundDevice.h"
 
+#include "platform/ProgramOptions.h"
 #include "sound/NullSoundDevice.h"
 #include "sound/SdlSoundDevice.h"
 
@@ -27,9 +28,11 @@ std::unique_ptr<SoundDevice> replaceProcessSoundDevice(std::unique_ptr<SoundDevi
 }
 
 std::unique_ptr<SoundDevice> makeSystemSoundDevice() {
-    if (auto card = SdlSoundDevice::create()) {
+    QString why;
+    if (auto card = SdlSoundDevice::create({}, &why)) {
         return card;
     }
+    platform::sayMissing(platform::Missing::SoundDevice, why);
     return std::make_unique<NullSoundDevice>();
 }
 

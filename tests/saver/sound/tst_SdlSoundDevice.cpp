@@ -5,10 +5,14 @@
 #include "sound/clsSoundManager.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
+#include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -28,6 +32,23 @@ private:
             qFatal("cannot write the fixture %s", qPrintable(path));
         }
         return path;
+    }
+
+    // What a step writes on standard error, taken from the process's own descriptor.
+    template <class Step> QString standardErrorOf(Step step) {
+        QTemporaryFile file(m_dir.filePath(QStringLiteral("stderr.XXXXXX")));
+        if (!file.open()) {
+            qFatal("cannot open a file for standard error");
+        }
+        std::fflush(stderr);
+        const int saved = ::dup(STDERR_FILENO);
+        ::dup2(file.handle(), STDERR_FILENO);
+        step();
+        std::fflush(stderr);
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+        file.seek(0);
+        return QString::fromLocal8Bit(file.readAll());
     }
 
     static qint64 statusOf(SoundDevice& device, StatusItem item) {
@@ -216,16 +237,37 @@ private Q_SLOTS:
         replaceProcessSoundDevice(nullptr);
     }
 
-    // A machine without sound output runs silently: every sound reads as done at once.
+    // A machine without sound output runs silently: every sound reads as done at once. It says
+    // so in one line, and nothing of what the libraries would say: ALSA, asked for a card that
+    // is not there, writes eight lines of its own.
+    void noAudioOutputGivesTheSilentDevice_data() {
+        QTest::addColumn<QByteArray>("driver");
+        QTest::addColumn<QByteArray>("device");
+        QTest::newRow("no such driver") << QByteArray("no-such-driver") << QByteArray();
+        QTest::newRow("no such ALSA card")
+            << QByteArray("alsa") << QByteArray("hw:CARD=VantrelNoSuchCard");
+    }
     void noAudioOutputGivesTheSilentDevice() {
-        const QByteArray driver = qgetenv("SDL_AUDIODRIVER");
-        qputenv("SDL_AUDIODRIVER", "no-such-driver");
-        QVERIFY(!SdlSoundDevice::create());
-        auto device = makeSystemSoundDevice();
+        QFETCH(QByteArray, driver);
+        QFETCH(QByteArray, device);
+        const QByteArray usualDriver = qgetenv("SDL_AUDIODRIVER");
         qputenv("SDL_AUDIODRIVER", driver);
-        QVERIFY(dynamic_cast<NullSoundDevice*>(device.get()));
+        qputenv("AUDIODEV", device);
+        bool cardMade = true;
+        std::unique_ptr<SoundDevice> made;
+        const QString said = standardErrorOf([&] {
+            cardMade = SdlSoundDevice::create() != nullptr;
+            made = makeSystemSoundDevice();
+        });
+        qputenv("SDL_AUDIODRIVER", usualDriver);
+        qunsetenv("AUDIODEV");
+        QVERIFY(!cardMade);
+        QVERIFY(dynamic_cast<NullSoundDevice*>(made.get()));
+        const QRegularExpression oneLine(QStringLiteral(
+            "^tst_SdlSoundDevice: no sound device \\([^\\n]+\\): the sounds stay silent\\n$"));
+        QVERIFY2(oneLine.match(said).hasMatch(), qPrintable(said));
 
-        replaceProcessSoundDevice(std::move(device));
+        replaceProcessSoundDevice(std::move(made));
         clsSoundManager player;
         QSignalSpy finished(&player, &clsSoundManager::SoundFinished);
         QSignalSpy busy(&player, &clsSoundManager::DeviceBusy);

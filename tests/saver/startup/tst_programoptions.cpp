@@ -1,6 +1,6 @@
 // The real program asked what every Linux program answers, and started where no window can
-// open: an answer on standard output, or one line on standard error and a failing exit, never
-// a window and never an abort.
+// open (on X11 or on Wayland): an answer on standard output, or one line on standard error and
+// a failing exit, never a window and never an abort.
 #include "ProgramAnswer.h"
 
 #include <QTest>
@@ -45,6 +45,34 @@ private Q_SLOTS:
         QFETCH(QString, err);
         vantrel::test::checkProgramAnswer(QStringLiteral(VANTREL_PROGRAM_PATH), arguments, display,
                                           exitCode, out, err);
+    }
+
+    // Qt's Wayland platform, asked for where it cannot connect, ends the program with an abort
+    // and its own lines; a Wayland session without its display is not told by DISPLAY alone.
+    void answersWithoutAWaylandDisplay_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("environment");
+        QTest::addColumn<QString>("err"); // what standard error matches
+        const QString missing = QStringLiteral("^vantrel3: no display to open a window on ");
+        QTest::newRow("saver, Wayland session without its display")
+            << QStringList{"/s"} << QStringList{"XDG_SESSION_TYPE=wayland"}
+            << missing +
+                   "\\(a Wayland session, but neither WAYLAND_DISPLAY nor DISPLAY is set\\)\\n$";
+        QTest::newRow("settings, Wayland asked for, no compositor")
+            << QStringList{"/c"}
+            << QStringList{"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=/nonexistent/wayland-9"}
+            << missing + "\\(Wayland asked for, and there is no compositor at "
+                         "\"/nonexistent/wayland-9\"\\)\\n$";
+        QTest::newRow("saver, Wayland asked for, no runtime folder")
+            << QStringList{"/s"} << QStringList{"QT_QPA_PLATFORM=wayland", "XDG_RUNTIME_DIR"}
+            << missing + "\\(Wayland asked for, and XDG_RUNTIME_DIR is not set\\)\\n$";
+    }
+    void answersWithoutAWaylandDisplay() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, environment);
+        QFETCH(QString, err);
+        vantrel::test::checkProgramAnswer(QStringLiteral(VANTREL_PROGRAM_PATH), arguments, {}, 1,
+                                          QStringLiteral("^$"), err, environment);
     }
 };
 

@@ -1,7 +1,7 @@
 // The idle watcher on an X server: the real program, told to wait two seconds of inactivity,
 // starts the real saver, and again once it has ended on input; while another program holds
 // an inhibitor through the org.freedesktop.ScreenSaver that the watcher serves, it does not.
-// The session bus is the test's own.
+// The session bus is the test's own; without one, the watcher says so and watches all the same.
 #include "SessionBus.h"
 #include "platform/Platform.h"
 #include "show/SaverWindowName.h"
@@ -9,6 +9,7 @@
 #include <QDBusInterface>
 #include <QDBusReply>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace vantrel;
@@ -94,6 +95,32 @@ private Q_SLOTS:
         QVERIFY(watcher.waitForFinished(10000));
         QCOMPARE(watcher.exitStatus(), QProcess::NormalExit);
         QTRY_VERIFY_WITH_TIMEOUT(!saverUp(), 10000);
+    }
+
+    void withoutASessionBusItSaysSoInOneLineAndWatches() {
+        QProcess watcher;
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                   QStringLiteral("unix:path=/nonexistent/vantrel-bus"));
+        watcher.setProcessEnvironment(env);
+        watcher.start(QStringLiteral(VANTREL_PROGRAM_PATH), {QStringLiteral("--watch-idle")});
+        QVERIFY(watcher.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            endSaver();
+            watcher.terminate();
+            watcher.waitForFinished(5000);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(saverUp(), 20000);
+        const QStringList said =
+            QString::fromLocal8Bit(watcher.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+        const QRegularExpression noBus(QStringLiteral(
+            "^vantrel3: no session bus \\(.+\\): GNOME's idle monitor cannot be asked, and no "
+            "program can hold the saver back through org\\.freedesktop\\.ScreenSaver$"));
+        QCOMPARE(said.filter(noBus).size(), 1);
+        QVERIFY2(said.contains(QLatin1String(
+                     "vantrel3: starting the saver after 2 s of inactivity (the X server's idle "
+                     "time)")),
+                 qPrintable(said.join(u'\n')));
     }
 
 private:
