@@ -9,7 +9,16 @@ set -euo pipefail
 program=$1 suffix=$2
 log=$(mktemp)
 watcher=
-trap '[ -n "$watcher" ] && { pkill -P "$watcher" 2>/dev/null; kill "$watcher" 2>/dev/null; }; rm -f "$log"' EXIT
+# The saver (the watcher's child) may have ended already: nothing to end is no failure.
+end_saver() { pkill -P "$watcher" 2>/dev/null || true; }
+end_watcher() {
+    [ -z "$watcher" ] && return 0
+    end_saver
+    kill "$watcher" 2>/dev/null || true
+    wait "$watcher" 2>/dev/null || true
+    watcher=
+}
+trap 'end_watcher; rm -f "$log"' EXIT
 
 VANTREL_IDLE_SECONDS=2 VANTREL_TRACE_STARTUP=1 "$program" --watch-idle 2>"$log" &
 watcher=$!
@@ -23,13 +32,11 @@ for run in 1 2 3; do
     frame=$(grep -o 'first frame at [0-9]*' "$log" | sed -n "${run}p" | grep -o '[0-9]*$')
     [ -n "$idle" ] && [ -n "$frame" ] || { echo "# the watcher did not start the saver" >&2; cat "$log" >&2; exit 1; }
     times+=($((frame - idle)))
-    pkill -P "$watcher" # the saver ends; the watcher waits for the next idle time
+    end_saver # the watcher waits for the next idle time
 done
 median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n 2p)
 echo "idle_to_saver_ms$suffix $median ms"
-kill "$watcher"
-wait "$watcher" 2>/dev/null || true
-watcher=
+end_watcher
 
 if [ "${3:-}" = cpu ]; then
     VANTREL_IDLE_SECONDS=3600 "$program" --watch-idle 2>/dev/null &
