@@ -372,6 +372,36 @@ private Q_SLOTS:
                                                          QStringLiteral("Vantrel3Saver")));
     }
 
+    // Two savers started at the same moment (a watcher and a user, say), long before either
+    // has a window: one stays, the other ends at once. Three times over.
+    void twoSaversStartedTogetherLeaveOne() {
+        m_program->saver.playList({m_program->saver.picture(QStringLiteral("a.png"), Qt::red)});
+        const QProcessEnvironment env = programEnvironment();
+        for (int round = 0; round < 3; ++round) {
+            QProcess first;
+            QProcess second;
+            for (QProcess* saver : {&first, &second}) {
+                saver->setProcessEnvironment(env);
+                saver->start(QStringLiteral(VANTREL_PROGRAM_PATH), {QStringLiteral("/s")});
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(first.state() == QProcess::NotRunning ||
+                                         second.state() == QProcess::NotRunning,
+                                     20000);
+            QProcess& ended = first.state() == QProcess::NotRunning ? first : second;
+            QProcess& staying = &ended == &first ? second : first;
+            QCOMPARE(ended.exitCode(), 0);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                m_program->platform->findTopLevelWindow(QStringLiteral("Screen saver"),
+                                                        QStringLiteral("Vantrel3Saver")),
+                20000);
+            QCOMPARE(staying.state(), QProcess::Running);
+            staying.kill();
+            QVERIFY(staying.waitForFinished(10000));
+            QTRY_VERIFY(!m_program->platform->findTopLevelWindow(QStringLiteral("Screen saver"),
+                                                                 QStringLiteral("Vantrel3Saver")));
+        }
+    }
+
     void theRealSaverEndsOnTheFourthKeyAndRunsOnlyOnce() {
         m_program->saver.playList({m_program->saver.picture(QStringLiteral("a.png"), Qt::red)});
         const QProcessEnvironment env = programEnvironment();
