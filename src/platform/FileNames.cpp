@@ -262,12 +262,17 @@ FileRead failed(int error) {
     return result;
 }
 
-/// Reads the rest of `fd` into `into`, no more than `mostBytes` in all; false when there was
-/// more (the file grew since it was looked at), with `error` 0, or when a read failed.
-bool readUpTo(int fd, qint64 mostBytes, QByteArray& into, int& error) {
-    qsizetype used = into.size();
+/// Reads `fd` from its start into `into`, no more than `mostBytes` in all, room made first for
+/// the `expected` bytes and one more (to tell a file that grew); false when there was more than
+/// `mostBytes`, with `error` 0, or when a read failed.
+bool readUpTo(int fd, qint64 expected, qint64 mostBytes, QByteArray& into, int& error) {
+    into.resize(std::min(expected, mostBytes) + 1);
+    qsizetype used = 0;
     for (;;) {
         if (used == into.size()) {
+            if (used > mostBytes) {
+                return false;
+            }
             into.resize(
                 std::min<qsizetype>(std::max<qsizetype>(used * 2, 64 * 1024), mostBytes + 1));
         }
@@ -284,9 +289,6 @@ bool readUpTo(int fd, qint64 mostBytes, QByteArray& into, int& error) {
             return true;
         }
         used += got;
-        if (used > mostBytes) {
-            return false;
-        }
     }
 }
 
@@ -315,9 +317,8 @@ FileRead examine(const QString& path, qint64 mostBytes, bool read) {
     } else if (!S_ISREG(facts.st_mode)) {
         result = refused(kindText(facts.st_mode));
     } else if (read) {
-        result.contents.reserve(qsizetype(facts.st_size));
         int error = 0;
-        if (!readUpTo(fd, mostBytes, result.contents, error)) {
+        if (!readUpTo(fd, facts.st_size, mostBytes, result.contents, error)) {
             result = error != 0 ? failed(error) : refused(tooLargeText(mostBytes));
             result.opened = true;
         }

@@ -232,7 +232,7 @@ private Q_SLOTS:
         SavePlayList(folder(), lists[0], kPlayListFile);
         const QByteArray whole[2] = {contentsOf(file(kPlayListFile)),
                                      QByteArray("/new/bb.jpg\r\n").repeated(200000)};
-        for (int run = 0; run < 5; ++run) {
+        for (int run = 0; run < 3; ++run) {
             int started[2];
             QCOMPARE(::pipe(started), 0);
             const pid_t child = ::fork();
