@@ -1,6 +1,7 @@
 #include "settings/OptionsPage.h"
 
 #include "desktop/IdleStart.h"
+#include "settings/FocusFrame.h"
 #include "settings/PauseCheck.h"
 #include "settings/ShowOptions.h"
 #include "settings/clsCommonDialog.h"
@@ -139,6 +140,7 @@ void OptionsPage::buildBandControls() {
     Label13 = label("Label13", QStringLiteral("Faster"), {twipsPoint(*this, 2100, 1020), QSize()});
     scrFacts = new QScrollBar(Qt::Horizontal, this);
     scrFacts->setObjectName(QStringLiteral("scrFacts"));
+    FocusFrame::add(scrFacts);
     scrFacts->setFont(dialogFont(kArial));
     scrFacts->setRange(1, 20);
     scrFacts->setSingleStep(1);

@@ -1,6 +1,7 @@
 #include "settings/PlayListPanel.h"
 
 #include "settings/DialogPage.h"
+#include "settings/FocusFrame.h"
 #include "settings/FolderFileModel.h"
 #include "settings/PageArt.h"
 #include "settings/PageListView.h"
@@ -114,6 +115,10 @@ void PlayListPanel::build() {
     m_fileView->setFont(dialogFont(kSansSerif));
     m_fileView->setModel(m_files);
     place(m_fileView, at.files);
+    for (QWidget* list : {static_cast<QWidget*>(m_playListView),
+                          static_cast<QWidget*>(m_folderList), static_cast<QWidget*>(m_fileView)}) {
+        FocusFrame::add(list);
+    }
     const QLine& divider = at.divider;
     place(line(this, QFrame::HLine),
           {divider.x1(), divider.y1() - kHalfLine, divider.dx(), 2 * kHalfLine + 1});

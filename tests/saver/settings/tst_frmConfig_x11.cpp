@@ -52,6 +52,51 @@ class TestFrmConfigX11 : public QObject {
 private Q_SLOTS:
     void init() { m_fixture = std::make_unique<DialogFixture>(); }
 
+    // Each stop of the Tab key on each page looks otherwise while it has the keyboard focus,
+    // the lists too, empty or not: a user without a mouse sees where the keys go.
+    void everyStopOfTheTabKeyShowsTheFocus_data() {
+        QTest::addColumn<QString>("page"); // the toolbar button that shows it
+        for (const char* page : {"cmdPlayOrder", "cmdSounds", "cmdOptions"}) {
+            QTest::newRow(page) << QString::fromLatin1(page);
+        }
+    }
+    void everyStopOfTheTabKeyShowsTheFocus() {
+        QFETCH(QString, page);
+        const auto platform = platform::createPlatform();
+        ProgramWindows windows(*f().store, *platform, 50);
+        std::unique_ptr<frmConfig> d(settingsMode(windows));
+        QVERIFY(d);
+        d->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(d.get()));
+        QTest::mouseClick(d->findChild<QToolButton*>(page), Qt::LeftButton);
+        // What the window shows of a control and a little around it.
+        const auto look = [&](QWidget* control) {
+            const QRect place(control->mapTo(d.get(), QPoint()), control->size());
+            return d->grab(place.adjusted(-3, -3, 3, 3)).toImage();
+        };
+        QMap<QWidget*, QImage> focused; // each stop as it looked with the focus
+        QStringList unseen;
+        QWidget* previous = nullptr;
+        for (int stop = 0; stop < 60; ++stop) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d.get(),
+                            Qt::Key_Tab);
+            QWidget* now = QApplication::focusWidget();
+            QVERIFY(now != nullptr);
+            if (previous != nullptr && previous != now &&
+                look(previous) == focused.value(previous)) {
+                unseen << previous->objectName() + QStringLiteral(" (") +
+                              QString::fromLatin1(previous->metaObject()->className()) + u')';
+            }
+            if (focused.contains(now)) {
+                break; // round the whole chain
+            }
+            focused.insert(now, look(now));
+            previous = now;
+        }
+        QVERIFY(focused.size() > 3);
+        QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", "))));
+    }
+
     void previewRunsTheSaverAndTheProgramEndsWithIt() {
         const auto platform = platform::createPlatform();
         ProgramWindows windows(*f().store, *platform, 50); // a splash that need not be waited for
