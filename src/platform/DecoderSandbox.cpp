@@ -92,8 +92,9 @@ constexpr int kAllowed[] = {
     SCMP_SYS(gettid), SCMP_SYS(rt_sigaction), SCMP_SYS(rt_sigprocmask), SCMP_SYS(rt_sigreturn),
     SCMP_SYS(sigaltstack), SCMP_SYS(restart_syscall), SCMP_SYS(getuid), SCMP_SYS(geteuid),
     SCMP_SYS(getgid), SCMP_SYS(getegid), SCMP_SYS(getrusage),
-    // A new thread's event loop wakes through a counter of its own: a file of no file system.
-    SCMP_SYS(eventfd2),
+    // A new thread's event loop wakes through a counter or a pipe of its own (the sanitizers
+    // test memory through a pipe): files of no file system, nobody else's.
+    SCMP_SYS(eventfd2), SCMP_SYS(pipe2),
     // Time and chance.
     SCMP_SYS(clock_gettime), SCMP_SYS(clock_getres), SCMP_SYS(clock_nanosleep), SCMP_SYS(nanosleep),
     SCMP_SYS(gettimeofday), SCMP_SYS(getrandom),

@@ -242,6 +242,7 @@ int tryForbiddenCalls(int file) {
         const bool refused = result < 0 && errno == platform::kRefusedCallError;
         std::printf("%s %s\n", refused ? "refused" : (result < 0 ? "failed" : "allowed"),
                     probe.name);
+        std::fflush(stdout); // each answer out, whatever the next probe does
     }
     return 0;
 }
