@@ -47,7 +47,8 @@
 #   outputs                         the outputs' names, left to right
 #   output_geometry NAME            an output's place in the layout: WxH+X+Y
 #   screenshot OUTPUT FILE          a PNG picture of one output
-#   app_ids PID                     the app ids of a process's windows, one a line (sway only)
+#   app_ids PID                     the app ids of a process's windows, one a line (sway; KWin
+#                                   tells the desktop file it matched them to)
 #   press_key KEY...                presses and releases keys one after another, 0.1 s apart,
 #                                   named as wtype -k names them (Escape, Return, space, a...),
 #                                   on a keyboard that stays in the seat from start to stop
@@ -463,11 +464,9 @@ _compositor_xdg_outputs() {
 }
 
 app_ids() { # pid
-    if [ "$COMPOSITOR" != sway ]; then
-        echo "compositors: app ids are read from sway only" >&2
-        return 1
-    fi
-    timeout 2 swaymsg -t get_tree | /usr/bin/python3 -c '
+    case "$COMPOSITOR" in
+    sway)
+        timeout 2 swaymsg -t get_tree | /usr/bin/python3 -c '
 import json, sys
 def walk(node):
     if node.get("pid") == int(sys.argv[1]) and node.get("app_id") is not None:
@@ -475,6 +474,26 @@ def walk(node):
     for child in node.get("nodes", []) + node.get("floating_nodes", []):
         walk(child)
 walk(json.load(sys.stdin))' "$1"
+        ;;
+    kwin) _compositor_kwin_app_ids "$1" ;;
+    *)
+        echo "compositors: app ids are read from sway and KWin only" >&2
+        return 1
+        ;;
+    esac
+}
+
+# KWin tells its windows to a script of its own, which prints into KWin's log.
+_compositor_kwin_app_ids() { # pid
+    local tag=app-ids-$RANDOM$RANDOM
+    local script=$_compositor_dir/$tag.js
+    printf 'workspace.clientList().forEach(function (c) {\n    if (c.pid == %d) print("%s", c.desktopFileName);\n});\n' \
+        "$1" "$tag" >"$script"
+    local kwin=(timeout 2 gdbus call --session --dest org.kde.KWin --object-path /Scripting)
+    "${kwin[@]}" --method org.kde.kwin.Scripting.loadScript "$script" "$tag" >/dev/null &&
+        "${kwin[@]}" --method org.kde.kwin.Scripting.start >/dev/null || return 1
+    "${kwin[@]}" --method org.kde.kwin.Scripting.unloadScript "$tag" >/dev/null || true
+    sed -n "s/^js: $tag //p" "$COMPOSITOR_LOG"
 }
 
 outputs() {

@@ -40,7 +40,7 @@
 #                           before), and with "band", the band of text along its bottom; sets
 #                           COVER, what the last screenshot showed
 #   expect_menu_app_id PID WHAT
-#                           checks that the windows of a process (sway only) have for their app
+#                           checks that the windows of a process (sway, KWin) have for their app
 #                           id the name of the desktop file the package ships for the menus, by
 #                           which the desktop shows that entry's name and icon for them
 #   seconds_since TIME      the seconds since an EPOCHREALTIME, to a tenth
@@ -302,9 +302,13 @@ await_covered() { # output, background screenshot, [band]
 }
 
 expect_menu_app_id() { # pid, what
-    local ids id
-    ids=$(app_ids "$1" | sort -u) || fail "sway does not tell the app ids of $2"
-    [ -n "$ids" ] || fail "$2 has no window in sway"
+    local ids id deadline=$((SECONDS + IDLE_TEST_TIMEOUT))
+    # A process may hold its lock, or run, a moment before its windows are up.
+    until ids=$(app_ids "$1" | sort -u) && [ -n "$ids" ]; do
+        kill -0 "$1" 2>/dev/null || fail "$2 ended"
+        [ "$SECONDS" -lt "$deadline" ] || fail "$2 has no window in $COMPOSITOR"
+        sleep 0.2
+    done
     for id in $ids; do
         [ -f "$here/../../src/launcher/$id.desktop" ] ||
             fail "$2 has the app id \"$id\", and no desktop file of the menus has that name"

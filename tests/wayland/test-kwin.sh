@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The idle watcher in KWin, on its virtual backend with two outputs: it counts idle time through
-# ext_idle_notifier_v1 and starts the saver after the idle time; keys end it and it comes again
-# after the idle time; while Plasma's power management (powerdevil) holds an inhibition of the
-# screen's settings, as a video player in Plasma makes it, the watcher holds the saver back, and
-# starts it once the inhibition is released.
+# ext_idle_notifier_v1 and starts the saver after the idle time, whose windows KWin matches to
+# the settings' menu entry; keys end it and it comes again after the idle time; while Plasma's
+# power management (powerdevil) holds an inhibition of the screen's settings, as a video player
+# in Plasma makes it, the watcher holds the saver back, and starts it once the inhibition is
+# released.
 # Usage: test-kwin.sh PATH/TO/vantrel3
 set -euo pipefail
 # shellcheck source=idle-watcher.sh
@@ -21,6 +22,9 @@ await_line "vantrel3: starting the saver after $IDLE_SECONDS s of inactivity\
  (ext_idle_notifier_v1; serving org.freedesktop.ScreenSaver)"
 
 expect_first_saver "$watcher_started"
+
+step "the saver's windows are known by the menu entry of the settings"
+expect_menu_app_id "$SAVER_PID" "the saver"
 
 expect_saver_again
 

@@ -22,12 +22,6 @@ done
 step "the settings dialog's windows are known by the menu entry that opens them"
 "$program" /c >>"$WATCHER_LOG" 2>&1 &
 dialog=$!
-deadline=$((SECONDS + IDLE_TEST_TIMEOUT))
-until [ -n "$(app_ids "$dialog")" ]; do
-    kill -0 "$dialog" 2>/dev/null || fail "the settings dialog ended"
-    [ "$SECONDS" -lt "$deadline" ] || fail "no window of the settings dialog in sway"
-    sleep 0.2
-done
 expect_menu_app_id "$dialog" "the settings dialog"
 kill "$dialog"
 wait "$dialog" 2>/dev/null || true
