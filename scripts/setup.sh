@@ -40,6 +40,10 @@ if [ -z "$set_name" ] || [ -z "${extends[$set_name]+set}" ]; then
     echo "usage: $0 run|package|test" >&2
     exit 2
 fi
+# The run command takes what the saver needs and no more; the tests take the packages'
+# recommendations too, as the tools they run were tried with.
+recommends=(--no-install-recommends)
+[ "$set_name" = test ] && recommends=()
 wanted=()
 while :; do
     read -r -a names <<<"$(tr '\n' ' ' <<<"${packages[$set_name]}")"
@@ -65,4 +69,4 @@ else
 fi
 export DEBIAN_FRONTEND=noninteractive
 "${apt[@]}" update -q
-"${apt[@]}" install -y -q --no-install-recommends "${missing[@]}"
+"${apt[@]}" install -y -q "${recommends[@]}" "${missing[@]}"
