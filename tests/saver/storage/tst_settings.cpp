@@ -20,6 +20,23 @@ class TestSettings : public QObject {
     QTemporaryDir m_dir;
     QString iniPath() const { return m_dir.filePath(QStringLiteral("vantrel3.ini")); }
 
+    /// Every read and write of `store` fails, naming the file at `path`.
+    static void expectUnreadable(SettingsStore& store, const QString& path) {
+        for (const auto& step : std::initializer_list<std::function<void()>>{
+                 [&] { store.readForSaver(Setting::BackColor); },
+                 [&] {
+                     store.write(Setting::Pause, QStringLiteral("5"));
+                 }}) {
+            try {
+                step();
+                QFAIL("a store that cannot be read must fail");
+            } catch (const Failure& f) {
+                QCOMPARE(f.number(), failure::PathFileAccessError);
+                QVERIFY2(f.description().endsWith(path), qPrintable(f.description()));
+            }
+        }
+    }
+
 private Q_SLOTS:
     void init() {
         QFile::remove(iniPath());
@@ -90,19 +107,7 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(QStringLiteral("folder.ini"));
         QVERIFY(QDir().mkpath(path));
         SettingsStore store(path);
-        for (const auto& step : std::initializer_list<std::function<void()>>{
-                 [&] { store.readForSaver(Setting::BackColor); },
-                 [&] {
-                     store.write(Setting::Pause, QStringLiteral("5"));
-                 }}) {
-            try {
-                step();
-                QFAIL("a store that cannot be read must fail");
-            } catch (const Failure& f) {
-                QCOMPARE(f.number(), failure::PathFileAccessError);
-                QVERIFY2(f.description().endsWith(path), qPrintable(f.description()));
-            }
-        }
+        expectUnreadable(store, path);
         QCOMPARE(readSlideIntervalMs(store), 2000); // the running saver goes on with defaults
     }
 
@@ -121,19 +126,7 @@ private Q_SLOTS:
         QVERIFY(test::makeHostile(kind, path));
         const QString before = test::fileSnapshot(path);
         SettingsStore store(path);
-        for (const auto& step : std::initializer_list<std::function<void()>>{
-                 [&] { store.readForSaver(Setting::Pause); },
-                 [&] {
-                     store.write(Setting::Pause, QStringLiteral("5"));
-                 }}) {
-            try {
-                step();
-                QFAIL("a store that cannot be read must fail");
-            } catch (const Failure& f) {
-                QCOMPARE(f.number(), failure::PathFileAccessError);
-                QVERIFY2(f.description().endsWith(path), qPrintable(f.description()));
-            }
-        }
+        expectUnreadable(store, path);
         QCOMPARE(test::fileSnapshot(path), before);
         QCOMPARE(readSlideIntervalMs(store), 2000);
     }
