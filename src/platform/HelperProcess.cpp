@@ -32,6 +32,16 @@ void Fd::reset(int fd) {
 
 namespace {
 
+/// Whether a message, or the other end's close, has come on `socket` within `timeoutMs`.
+bool readableWithin(int socket, int timeoutMs) {
+    pollfd ready{socket, POLLIN, 0};
+    int polled = 0;
+    do {
+        polled = ::poll(&ready, 1, timeoutMs);
+    } while (polled < 0 && errno == EINTR);
+    return polled > 0;
+}
+
 struct SpawnActions {
     posix_spawn_file_actions_t actions;
     SpawnActions() { posix_spawn_file_actions_init(&actions); }
@@ -143,12 +153,7 @@ bool HelperProcess::send(const QByteArray& bytes, std::span<const int> fds) {
 }
 
 bool HelperProcess::readable(int timeoutMs) {
-    pollfd ready{m_socket, POLLIN, 0};
-    int polled = 0;
-    do {
-        polled = ::poll(&ready, 1, timeoutMs);
-    } while (polled < 0 && errno == EINTR);
-    return polled > 0;
+    return readableWithin(m_socket, timeoutMs);
 }
 
 std::optional<HelperMessage> HelperProcess::receive(int timeoutMs) {
@@ -216,12 +221,7 @@ bool sendOn(int socket, const QByteArray& bytes, std::span<const int> fds) {
 }
 
 std::optional<HelperMessage> receiveOn(int socket, int timeoutMs) {
-    pollfd ready{socket, POLLIN, 0};
-    int polled = 0;
-    do {
-        polled = ::poll(&ready, 1, timeoutMs);
-    } while (polled < 0 && errno == EINTR);
-    if (polled <= 0) {
+    if (!readableWithin(socket, timeoutMs)) {
         return std::nullopt;
     }
     HelperMessage message;
