@@ -24,28 +24,6 @@ qsizetype openFiles() {
     return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size();
 }
 
-/// A BMP of 8 bits a pixel, run-length encoded, whose header declares `size` and whose data
-/// ends the picture at once: a few bytes that a reader must hold as a whole picture.
-QByteArray runLengthBmp(QSize size) {
-    QByteArray info(40, '\0');
-    qToLittleEndian<quint32>(40, info.data());
-    qToLittleEndian<qint32>(size.width(), info.data() + 4);
-    qToLittleEndian<qint32>(size.height(), info.data() + 8);
-    qToLittleEndian<quint16>(1, info.data() + 12); // planes
-    qToLittleEndian<quint16>(8, info.data() + 14); // bits a pixel
-    qToLittleEndian<quint32>(1, info.data() + 16); // run-length, 8 bits
-    qToLittleEndian<quint32>(2, info.data() + 32); // colours
-    const QByteArray palette = QByteArray::fromHex("0000ff00ffffff00");
-    const QByteArray data = QByteArray::fromHex("0001"); // the end of the picture
-    QByteArray header(14, '\0');
-    header[0] = 'B';
-    header[1] = 'M';
-    const auto offset = quint32(14 + info.size() + palette.size());
-    qToLittleEndian<quint32>(offset + quint32(data.size()), header.data() + 2);
-    qToLittleEndian<quint32>(offset, header.data() + 10);
-    return header + info + palette + data;
-}
-
 } // namespace
 
 class TestDecodeService : public QObject {
@@ -107,7 +85,7 @@ private Q_SLOTS:
             QTest::newRow(format) << target << QSize(48, 48);
         }
         const QString bmp = m_dir.filePath(QStringLiteral("rle.bmp"));
-        QVERIFY(writeBytes(bmp, runLengthBmp({8000, 8000})));
+        QVERIFY(writeBytes(bmp, hugeRleBmp({8000, 8000})));
         QTest::newRow("rle bmp past the budget") << bmp << QSize(800, 600);
     }
     void sameAsDecodedHere() {
