@@ -79,6 +79,12 @@ class TestSlideShow : public QObject {
         return *m_show;
     }
     void set(Setting setting, const QString& value) { m_fixture->store->write(setting, value); }
+    /// A data table of one column, "transitions": on, then off.
+    static void withAndWithoutTransitions() {
+        QTest::addColumn<bool>("transitions");
+        QTest::newRow("transitions") << true;
+        QTest::newRow("no transitions") << false;
+    }
     /// The next tick comes.
     void tick() {
         QVERIFY(m_timer->isActive());
@@ -311,11 +317,7 @@ private Q_SLOTS:
     // A picture no decoder was there to read is skipped, never dropped: the list and its file
     // stay as they were, the show goes on with the next picture a pause later, and the skipped
     // one comes again in its turn (and in the next run, from the file).
-    void aPictureNoDecoderReadIsSkipped_data() {
-        QTest::addColumn<bool>("transitions");
-        QTest::newRow("transitions") << true;
-        QTest::newRow("no transitions") << false;
-    }
+    void aPictureNoDecoderReadIsSkipped_data() { withAndWithoutTransitions(); }
     void aPictureNoDecoderReadIsSkipped() {
         QFETCH(bool, transitions);
         const QStringList pictures{kThree[0], QStringLiteral("/p/outage.png"), kThree[1]};
@@ -344,11 +346,7 @@ private Q_SLOTS:
 
     // Each broken picture goes; then the background stays, a picture change every pause and
     // never sooner.
-    void onlyBrokenPicturesEndOnTheBackgroundWithoutSpinning_data() {
-        QTest::addColumn<bool>("transitions");
-        QTest::newRow("transitions") << true;
-        QTest::newRow("no transitions") << false;
-    }
+    void onlyBrokenPicturesEndOnTheBackgroundWithoutSpinning_data() { withAndWithoutTransitions(); }
     void onlyBrokenPicturesEndOnTheBackgroundWithoutSpinning() {
         QFETCH(bool, transitions);
         started({QStringLiteral("/p/broken.jpg"), QStringLiteral("/p/broken.png")}, transitions);

@@ -40,6 +40,18 @@ class TestWatchIdleX11 : public QObject {
         return env;
     }
 
+    static bool startWatcher(QProcess& watcher, const QProcessEnvironment& env) {
+        watcher.setProcessEnvironment(env);
+        watcher.start(QStringLiteral(VANTREL_PROGRAM_PATH), {QStringLiteral("--watch-idle")});
+        return watcher.waitForStarted();
+    }
+    /// Ends the saver the watcher started, then the watcher.
+    void stopWatcher(QProcess& watcher) {
+        endSaver();
+        watcher.terminate();
+        watcher.waitForFinished(5000);
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY2(m_bus.up(), "dbus-daemon did not start");
@@ -48,14 +60,8 @@ private Q_SLOTS:
 
     void startsTheSaverWhenIdleAndNeverOverAnInhibitor() {
         QProcess watcher;
-        watcher.setProcessEnvironment(environment());
-        watcher.start(QStringLiteral(VANTREL_PROGRAM_PATH), {QStringLiteral("--watch-idle")});
-        QVERIFY(watcher.waitForStarted());
-        const auto stop = qScopeGuard([&] {
-            endSaver();
-            watcher.terminate();
-            watcher.waitForFinished(5000);
-        });
+        QVERIFY(startWatcher(watcher, environment()));
+        const auto stop = qScopeGuard([&] { stopWatcher(watcher); });
         QTRY_VERIFY_WITH_TIMEOUT(saverUp(), 20000);
         const QString said = QString::fromLocal8Bit(watcher.readAllStandardError());
         QVERIFY2(said.contains(QLatin1String("after 2 s of inactivity (the X server's idle time; "
@@ -102,14 +108,8 @@ private Q_SLOTS:
         QProcessEnvironment env = environment();
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                    QStringLiteral("unix:path=/nonexistent/vantrel-bus"));
-        watcher.setProcessEnvironment(env);
-        watcher.start(QStringLiteral(VANTREL_PROGRAM_PATH), {QStringLiteral("--watch-idle")});
-        QVERIFY(watcher.waitForStarted());
-        const auto stop = qScopeGuard([&] {
-            endSaver();
-            watcher.terminate();
-            watcher.waitForFinished(5000);
-        });
+        QVERIFY(startWatcher(watcher, env));
+        const auto stop = qScopeGuard([&] { stopWatcher(watcher); });
         QTRY_VERIFY_WITH_TIMEOUT(saverUp(), 20000);
         const QStringList said =
             QString::fromLocal8Bit(watcher.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
