@@ -8,6 +8,9 @@ if [ "${1:-}" = "--x11" ]; then x11=1; shift; fi
 home=$(mktemp -d "${TMPDIR:-/tmp}/vantrel-test.XXXXXX")
 xvfb_pid=
 cleanup() {
+    # Tidying up never decides the test's result: files that go while they are walked (a
+    # program of the test still ending) must not fail a test that passed.
+    set +e
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     chmod -R u+w "$home" 2>/dev/null
     rm -rf "$home"

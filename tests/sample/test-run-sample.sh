@@ -11,7 +11,16 @@ log=$TMPDIR/run-sample.log
 shot=$TMPDIR/screen.png
 setsid "$root/scripts/run-sample.sh" >"$log" 2>&1 &
 group=$!
-trap 'kill -- -"$group" 2>/dev/null || true' EXIT
+# The run ends whole before the test does: the saver, its helpers and the script's own tidying.
+stop() {
+    kill -- -"$group" 2>/dev/null || true
+    wait "$group" 2>/dev/null || true
+    for _ in $(seq 100); do
+        kill -0 -- -"$group" 2>/dev/null || break
+        sleep 0.1
+    done
+}
+trap stop EXIT
 
 # The sample's landscapes are colourful; the background and the words of an outage are grey.
 colour=0
