@@ -23,7 +23,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS
     -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" \
     -DCMAKE_MODULE_LINKER_FLAGS="$ldflags" >/dev/null
 # The programs, the decoding helper, their manual pages and the package's change log.
-cmake --build "$build" --target vantrel3 launch_vn vantrel-decode vantrel_man_pages \
+cmake --build "$build" --target vantrel3 launch_vn vantrel-decode vantrel-sound vantrel_man_pages \
     vantrel_changelog -j"$(nproc)"
 # CPack installs the build into a scratch folder, asks dpkg-shlibdeps for the libraries' packages
 # and writes the package; keep its own files in the build folder.

@@ -16,7 +16,7 @@ build=${VANTREL_BUILD:-$root/build-run}
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS=OFF
 fi
-cmake --build "$build" -j"$(nproc)" --target vantrel3 vantrel-decode
+cmake --build "$build" -j"$(nproc)" --target vantrel3 vantrel-decode vantrel-sound
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

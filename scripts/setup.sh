@@ -13,7 +13,7 @@ set -euo pipefail
 # Each set, and the set it builds on.
 declare -A extends=([run]='' [package]=run [test]=package)
 declare -A packages=(
-    # Building: the compiler, Qt with its X11 and Wayland parts, SDL2_mixer and the picture
+    # Building: the compiler, Qt with its X11 and Wayland parts, SDL2, the sound and picture
     # libraries. Running: Qt's Wayland platform and image plugins, the MIDI soundfont, the fonts
     # that stand in for Arial, xdg-open, a virtual screen where there is no display, and
     # ImageMagick and sox, which make the sample.
@@ -21,7 +21,7 @@ declare -A packages=(
         qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev libxcb-screensaver0-dev
         qt6-wayland qt6-wayland-dev qt6-wayland-dev-tools wayland-protocols
         plasma-wayland-protocols libwayland-dev
-        libsdl2-mixer-dev libjpeg-dev libpng-dev libtiff-dev libwebp-dev libseccomp-dev
+        libsdl2-dev libsndfile1-dev libfluidsynth-dev libjpeg-dev libpng-dev libtiff-dev libwebp-dev libseccomp-dev
         libheif-dev libavif-dev libjxl-dev libexiv2-dev
         qt6-image-formats-plugins timgm6mb-soundfont fonts-liberation2 xdg-utils
         xvfb xauth imagemagick sox'

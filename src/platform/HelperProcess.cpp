@@ -2,6 +2,8 @@
 
 #include "platform/FileNames.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
@@ -290,6 +292,35 @@ const uchar* mapSealedMemory(int fd, qsizetype size) {
 
 void unmapMemory(const uchar* data, qsizetype size) {
     ::munmap(const_cast<uchar*>(data), static_cast<size_t>(size));
+}
+
+uchar* mapSharedMemory(int fd, qsizetype size) {
+    constexpr int kFixedSize = F_SEAL_SHRINK | F_SEAL_GROW;
+    const int seals = ::fcntl(fd, F_GET_SEALS);
+    struct stat facts {};
+    if (size <= 0 || seals < 0 || (seals & kFixedSize) != kFixedSize || ::fstat(fd, &facts) != 0 ||
+        !S_ISREG(facts.st_mode) || facts.st_size < size) {
+        return nullptr;
+    }
+    void* data = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ | PROT_WRITE,
+                        MAP_SHARED | MAP_POPULATE, fd, 0);
+    return data == MAP_FAILED ? nullptr : static_cast<uchar*>(data);
+}
+
+QString helperProgram(const QString& name, const char* variable) {
+    const QString named = qEnvironmentVariable(variable);
+    if (!named.isEmpty()) {
+        return named;
+    }
+    const QString own = QCoreApplication::applicationDirPath();
+    for (const QString& place :
+         {own + u'/' + name, own + QStringLiteral("/../libexec/vantrel/") + name}) {
+        const QFileInfo helper(place);
+        if (helper.isFile() && helper.isExecutable()) {
+            return helper.absoluteFilePath();
+        }
+    }
+    return {};
 }
 
 } // namespace vantrel::platform

@@ -110,4 +110,15 @@ bool sealAgainstWrites(int fd);
 const uchar* mapSealedMemory(int fd, qsizetype size);
 void unmapMemory(const uchar* data, qsizetype size);
 
+/// Maps a memory file that both processes write, for reading and writing, when its size can no
+/// longer change (sealed against growing and shrinking) and it holds at least `size` bytes;
+/// nothing otherwise. Touching the mapping can then never fault, whatever the other process
+/// does. `unmapMemory` frees it.
+uchar* mapSharedMemory(int fd, qsizetype size);
+
+/// A helper program of this one: where the environment variable `variable` names it, else
+/// `name` beside the program (a build tree) or in ../libexec/vantrel/ from it (installed);
+/// empty when it is nowhere.
+QString helperProgram(const QString& name, const char* variable);
+
 } // namespace vantrel::platform

@@ -26,6 +26,7 @@ struct MissingText {
 constexpr MissingText kMissingTexts[] = {
     {Missing::Display, "no display to open a window on", nullptr},
     {Missing::SoundDevice, "no sound device", "the sounds stay silent"},
+    {Missing::SoundHelper, "no sound helper", "the sounds stay silent"},
     {Missing::SessionBus, "no session bus",
      "GNOME's idle monitor cannot be asked, and no program can hold the saver back through "
      "org.freedesktop.ScreenSaver"},

@@ -31,7 +31,7 @@ QString desktopEntry();
 
 /// What a program may find missing from its session. Each is said in one line of ours on
 /// standard error, while the libraries' own messages about it are kept out of the user's log.
-enum class Missing { Display, SoundDevice, SessionBus };
+enum class Missing { Display, SoundDevice, SoundHelper, SessionBus };
 
 /// The line that says `what` is missing, with the reason found (none when empty) and what the
 /// program does without it: "PROGRAM: no sound device (REASON): the sounds stay silent".

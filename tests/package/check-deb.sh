@@ -21,6 +21,7 @@ esac
 
 contents=$(dpkg-deb --contents "$deb" | awk '{print $NF}' | sed 's|^\./|/|')
 for file in /usr/bin/vantrel3 /usr/bin/launch_vn /usr/libexec/vantrel/vantrel-decode \
+    /usr/libexec/vantrel/vantrel-sound \
     /usr/share/applications/vantrel-settings.desktop \
     /usr/share/icons/hicolor/scalable/apps/vantrel.svg \
     /usr/share/vantrel/vantrel.html /usr/share/vantrel/vn.dll \
@@ -36,7 +37,8 @@ unwanted=$(grep -E '(/tst_|\.a$|\.h$|/include/)' <<<"$contents" || true)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 dpkg-deb --extract "$deb" "$scratch"
-for program in usr/bin/vantrel3 usr/bin/launch_vn usr/libexec/vantrel/vantrel-decode; do
+for program in usr/bin/vantrel3 usr/bin/launch_vn usr/libexec/vantrel/vantrel-decode \
+    usr/libexec/vantrel/vantrel-sound; do
     [ -x "$scratch/$program" ] || fail "/$program is not executable"
 done
 xml=$scratch/usr/share/xscreensaver/config/vantrel3.xml

@@ -90,6 +90,7 @@ idle_test_begin() { # program
     unset XDG_CURRENT_DESKTOP DESKTOP_SESSION XSCREENSAVER_WINDOW
     export QT_QPA_PLATFORM=wayland SDL_AUDIODRIVER=dummy
     export VANTREL_DECODE_HELPER=${VANTREL_DECODE_HELPER:-$(dirname "$program")/vantrel-decode}
+    export VANTREL_SOUND_HELPER=${VANTREL_SOUND_HELPER:-$(dirname "$program")/vantrel-sound}
     export COMPOSITOR_TIMEOUT=$IDLE_TEST_TIMEOUT COMPOSITOR_XWAYLAND=0
 
     # Two pictures narrower than the outputs, so that black stands beside them, and the trivia

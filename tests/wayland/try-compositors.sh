@@ -41,6 +41,7 @@ saver_env=(HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME=
     XDG_CACHE_HOME="$scratch/cache" SDL_AUDIODRIVER=dummy)
 helper=$(dirname "$program")/vantrel-decode
 [ -x "$helper" ] && saver_env+=(VANTREL_DECODE_HELPER="$helper")
+[ -x "${helper%-decode}-sound" ] && saver_env+=(VANTREL_SOUND_HELPER="${helper%-decode}-sound")
 
 # What a screenshot shows: an output that no window covers is all one colour (sway's grey, or
 # black).

@@ -3,9 +3,8 @@
 #include "decoding/LoadResult.h"
 #include "decoding/PictureDecoder.h"
 #include "platform/FileNames.h"
+#include "platform/MessageCoding.h"
 
-#include <QDataStream>
-#include <QIODevice>
 #include <algorithm>
 
 namespace vantrel {
@@ -14,21 +13,6 @@ namespace {
 
 constexpr quint32 kRequestMagic = 0x56445251; // "VDRQ"
 constexpr quint32 kReplyMagic = 0x56445250;   // "VDRP"
-
-template <class Write> QByteArray written(Write write) {
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_6_4);
-    write(out);
-    return bytes;
-}
-
-template <class Read> auto readFrom(const QByteArray& bytes, Read read) {
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_6_4);
-    auto value = read(in);
-    return in.status() == QDataStream::Ok && in.atEnd() ? value : decltype(value){};
-}
 
 bool takenFormat(QImage::Format format) {
     return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
@@ -58,14 +42,14 @@ bool believable(const DecodeReply& reply, QSize bound) {
 } // namespace
 
 QByteArray encodeRequest(const DecodeRequest& request) {
-    return written([&](QDataStream& out) {
+    return platform::encodedMessage([&](QDataStream& out) {
         out << kRequestMagic << request.id << platform::fileNameBytes(request.path)
             << qint32(request.bound.width()) << qint32(request.bound.height());
     });
 }
 
 std::optional<DecodeRequest> decodeRequest(const QByteArray& bytes) {
-    return readFrom(bytes, [](QDataStream& in) -> std::optional<DecodeRequest> {
+    return platform::decodedMessage(bytes, [](QDataStream& in) -> std::optional<DecodeRequest> {
         quint32 magic = 0;
         quint64 id = 0;
         QByteArray path;
@@ -86,7 +70,7 @@ qint64 pixelBytesFor(QSize bound) {
 }
 
 QByteArray encodeReply(const DecodeReply& reply) {
-    return written([&](QDataStream& out) {
+    return platform::encodedMessage([&](QDataStream& out) {
         out << kReplyMagic << reply.id << reply.loadResult << reply.reduced
             << qint32(reply.fullSize.width()) << qint32(reply.fullSize.height())
             << qint32(reply.size.width()) << qint32(reply.size.height()) << reply.bytesPerLine
@@ -97,7 +81,7 @@ QByteArray encodeReply(const DecodeReply& reply) {
 namespace {
 
 std::optional<DecodeReply> readReply(const QByteArray& bytes) {
-    return readFrom(bytes, [](QDataStream& in) -> std::optional<DecodeReply> {
+    return platform::decodedMessage(bytes, [](QDataStream& in) -> std::optional<DecodeReply> {
         quint32 magic = 0;
         DecodeReply reply;
         qint32 fullWidth = 0, fullHeight = 0, width = 0, height = 0, format = 0;

@@ -5,7 +5,6 @@
 #include "platform/FileNames.h"
 #include "platform/HelperProcess.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <algorithm>
@@ -386,19 +385,7 @@ int DecodeService::helpersStarted() const {
 }
 
 QString DecodeService::helperProgram() {
-    const QString named = qEnvironmentVariable("VANTREL_DECODE_HELPER");
-    if (!named.isEmpty()) {
-        return named;
-    }
-    const QString own = QCoreApplication::applicationDirPath();
-    for (const QString& place :
-         {own + u'/' + kHelperName, own + QStringLiteral("/../libexec/vantrel/") + kHelperName}) {
-        const QFileInfo helper(place);
-        if (helper.isFile() && helper.isExecutable()) {
-            return helper.absoluteFilePath();
-        }
-    }
-    return {};
+    return platform::helperProgram(kHelperName, "VANTREL_DECODE_HELPER");
 }
 
 DecodeService& DecodeService::instance() {

@@ -10,7 +10,7 @@ PlayProgress withUnknownLength(const PlaySnapshot& s) {
     if (!s.started) {
         return {};
     }
-    const qint64 position = std::max<qint64>(s.elapsedMs, 0);
+    const qint64 position = std::max<qint64>(s.playedMs, 0);
     return {position, s.stillPlaying ? position + 1 : position};
 }
 
@@ -27,8 +27,7 @@ PlayProgress playProgress(const PlaySnapshot& s) {
     if (!s.stillPlaying) {
         return {length, length};
     }
-    const qint64 position = s.mixerPositionMs >= 0 ? s.mixerPositionMs : s.elapsedMs;
-    return {std::clamp<qint64>(position, 0, length), length};
+    return {std::clamp<qint64>(s.playedMs, 0, length), length};
 }
 
 } // namespace vantrel

@@ -8,10 +8,9 @@ namespace vantrel {
 /// What the device knows of the open sound at one moment.
 struct PlaySnapshot {
     bool started = false;           ///< play was sent since the sound was opened
-    bool stillPlaying = false;      ///< the mixer still plays it (MIDI: its reverb tail included)
-    qint64 elapsedMs = 0;           ///< time since play, by a monotonic clock
-    qint64 mixerPositionMs = -1;    ///< the mixer's own position; negative when it cannot tell
-    std::optional<qint64> lengthMs; ///< the mixer's or the file's own length; nothing if unknown
+    bool stillPlaying = false;      ///< more of it is to come (or its helper has not answered)
+    qint64 playedMs = 0;            ///< what the card has played of it
+    std::optional<qint64> lengthMs; ///< its length as its decoder tells it; nothing if unknown
 };
 
 /// Position and length in milliseconds, as the status command reports them.
@@ -24,7 +23,7 @@ struct PlayProgress {
 
 /// Where the sound stands: position equals length exactly when it has played to its end, so
 /// the players' test for a free device holds whichever way the figures were found. A sound of
-/// unknown length reads one millisecond short of its end while the mixer still plays it.
+/// unknown length reads one millisecond short of its end while it still plays.
 PlayProgress playProgress(const PlaySnapshot& snapshot);
 
 } // namespace vantrel

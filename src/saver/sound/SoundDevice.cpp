@@ -29,7 +29,7 @@ std::unique_ptr<SoundDevice> replaceProcessSoundDevice(std::unique_ptr<SoundDevi
 
 std::unique_ptr<SoundDevice> makeSystemSoundDevice() {
     QString why;
-    if (auto card = SdlSoundDevice::create({}, &why)) {
+    if (auto card = SdlSoundDevice::create(&why)) {
         return card;
     }
     platform::sayMissing(platform::Missing::SoundDevice, why);

@@ -12,7 +12,7 @@ enum class DeviceResult {
     NotOpen,     ///< the command needs an open sound and none is open
     AlreadyOpen, ///< a sound is open already; it has to be closed first
     CannotLoad,  ///< the file is missing, unreadable or not a sound
-    CannotPlay,  ///< the mixer would not start the sound
+    CannotPlay,  ///< the sound turned out unplayable before it was started
 };
 
 /// The two figures a status command can ask for, both in milliseconds.
@@ -44,7 +44,7 @@ public:
     virtual DeviceResult close() = 0;
 };
 
-/// The device of this process, made at first use: the sound card through SDL_mixer, or a
+/// The device of this process, made at first use: the sound card through SDL, or a
 /// silent device that is always free when the machine has no sound output.
 SoundDevice& processSoundDevice();
 

@@ -9,9 +9,8 @@ Q_DECLARE_METATYPE(vantrel::PlayProgress)
 
 namespace {
 
-PlaySnapshot snapshot(bool started, bool playing, qint64 elapsed, qint64 mixer,
-                      std::optional<qint64> length) {
-    return {started, playing, elapsed, mixer, length};
+PlaySnapshot snapshot(bool started, bool playing, qint64 played, std::optional<qint64> length) {
+    return {started, playing, played, length};
 }
 
 } // namespace
@@ -25,23 +24,20 @@ private Q_SLOTS:
         QTest::addColumn<PlayProgress>("expected");
         const std::optional<qint64> none;
         QTest::newRow("opened, not started")
-            << snapshot(false, false, 0, -1, 3000) << PlayProgress{0, 3000};
-        QTest::newRow("mixer position")
-            << snapshot(true, true, 900, 1024, 3000) << PlayProgress{1024, 3000};
-        QTest::newRow("MIDI by the clock")
-            << snapshot(true, true, 1200, -1, 3000) << PlayProgress{1200, 3000};
-        QTest::newRow("MIDI past its end, reverb still sounding")
-            << snapshot(true, true, 4700, -1, 3000) << PlayProgress{3000, 3000};
-        QTest::newRow("mixer stopped early")
-            << snapshot(true, false, 200, -1, 3000) << PlayProgress{3000, 3000};
-        QTest::newRow("mixer position ahead of the length")
-            << snapshot(true, true, 2990, 3100, 3000) << PlayProgress{3000, 3000};
+            << snapshot(false, false, 0, 3000) << PlayProgress{0, 3000};
+        QTest::newRow("playing") << snapshot(true, true, 1024, 3000) << PlayProgress{1024, 3000};
+        // A MIDI piece's tail may sound past the length its tempo map gives.
+        QTest::newRow("past its length, still sounding")
+            << snapshot(true, true, 4700, 3000) << PlayProgress{3000, 3000};
+        QTest::newRow("stopped early") << snapshot(true, false, 200, 3000) << PlayProgress{3000, 3000};
         QTest::newRow("unknown length, playing")
-            << snapshot(true, true, 5000, -1, none) << PlayProgress{5000, 5001};
+            << snapshot(true, true, 5000, none) << PlayProgress{5000, 5001};
         QTest::newRow("unknown length, stopped")
-            << snapshot(true, false, 5000, -1, none) << PlayProgress{5000, 5000};
+            << snapshot(true, false, 5000, none) << PlayProgress{5000, 5000};
+        QTest::newRow("unknown length, its helper still to answer")
+            << snapshot(true, true, 0, none) << PlayProgress{0, 1};
         QTest::newRow("forty minutes in")
-            << snapshot(true, true, 2'000'000, -1, 2'400'000) << PlayProgress{2'000'000, 2'400'000};
+            << snapshot(true, true, 2'000'000, 2'400'000) << PlayProgress{2'000'000, 2'400'000};
     }
 
     void progress() {
