@@ -124,7 +124,7 @@ StatusReply SdlSoundDevice::status(StatusItem item) {
         return {DeviceResult::NotOpen, 0};
     }
     const SoundPlayback::Phase phase = m_sound->phase;
-    if (phase == SoundPlayback::Phase::Failed) {
+    if (phase == SoundPlayback::Phase::Failed || m_sound->broken) {
         close(); // a sound that cannot play leaves the device closed
         return {DeviceResult::NotOpen, 0};
     }

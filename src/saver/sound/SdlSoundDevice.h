@@ -20,9 +20,8 @@ class SdlSoundDevice final : public SoundDevice {
 public:
     /// Opens the audio output; nothing when the machine has none (or SDL cannot reach it), with
     /// SDL's reason in `why` when given.
-    static std::unique_ptr<SdlSoundDevice> create(QString* why = nullptr,
-                                                  SoundHelpers::Options helpers =
-                                                      SoundHelpers::programOptions());
+    static std::unique_ptr<SdlSoundDevice>
+    create(QString* why = nullptr, SoundHelpers::Options helpers = SoundHelpers::programOptions());
     ~SdlSoundDevice() override;
 
     DeviceResult open(const QString& path) override;

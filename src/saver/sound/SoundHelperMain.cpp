@@ -76,8 +76,11 @@ void playEachKindOnce(vantrel::Synthesizer& synthesizer) {
     samples.push_back(sampleSound(SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 2));
     samples.push_back(sampleSound(SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 2));
     // One note on the piano, held a beat.
-    samples.push_back(memoryFileWith(QByteArray::fromHex(
-        "4d546864000000060000000101e0" "4d54726b0000000c" "00903c64" "8360803c00" "00ff2f00")));
+    samples.push_back(memoryFileWith(QByteArray::fromHex("4d546864000000060000000101e0"
+                                                         "4d54726b0000000c"
+                                                         "00903c64"
+                                                         "8360803c00"
+                                                         "00ff2f00")));
     std::vector<qint16> frames(size_t(kChunkFrames * vantrel::kStreamChannels));
     for (const auto& sample : samples) {
         if (!sample.valid()) {
@@ -130,8 +133,8 @@ bool serve(const vantrel::SoundRequest& request, int file, int memory,
     reply.playable = sound != nullptr;
     reply.lengthMs = sound ? std::min(sound->lengthMs(), vantrel::kLongestSoundMs) : -1;
     reply.midi = sound && sound->midi();
-    bool sent = vantrel::platform::sendOn(HelperProcess::kSocketFd,
-                                          vantrel::encodeSoundReply(reply));
+    bool sent =
+        vantrel::platform::sendOn(HelperProcess::kSocketFd, vantrel::encodeSoundReply(reply));
     if (sent && sound) {
         stream(*sound, frames);
     }

@@ -61,8 +61,8 @@ std::vector<qint64> SoundHelpers::helperIds() const {
 
 SoundHelpers::Options SoundHelpers::programOptions() {
     Options options;
-    options.program = platform::helperProgram(QStringLiteral("vantrel-sound"),
-                                              "VANTREL_SOUND_HELPER");
+    options.program =
+        platform::helperProgram(QStringLiteral("vantrel-sound"), "VANTREL_SOUND_HELPER");
     options.shareStandardError = qEnvironmentVariableIsSet("VANTREL_DEBUG");
     return options;
 }
@@ -104,7 +104,9 @@ void SoundHelpers::run() {
 
 void SoundHelpers::open(const std::shared_ptr<SoundPlayback>& playback) {
     SoundPlayback& sound = *playback;
-    const auto fail = [&sound] { sound.phase = SoundPlayback::Phase::Failed; };
+    const auto fail = [&sound] {
+        sound.phase = SoundPlayback::Phase::Failed;
+    };
     if (sound.closed) {
         return fail();
     }

@@ -2,7 +2,6 @@
 
 #include "platform/MessageCoding.h"
 
-
 namespace vantrel {
 
 namespace {

@@ -29,7 +29,8 @@ private Q_SLOTS:
         // A MIDI piece's tail may sound past the length its tempo map gives.
         QTest::newRow("past its length, still sounding")
             << snapshot(true, true, 4700, 3000) << PlayProgress{3000, 3000};
-        QTest::newRow("stopped early") << snapshot(true, false, 200, 3000) << PlayProgress{3000, 3000};
+        QTest::newRow("stopped early")
+            << snapshot(true, false, 200, 3000) << PlayProgress{3000, 3000};
         QTest::newRow("unknown length, playing")
             << snapshot(true, true, 5000, none) << PlayProgress{5000, 5001};
         QTest::newRow("unknown length, stopped")

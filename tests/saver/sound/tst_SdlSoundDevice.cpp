@@ -1,3 +1,4 @@
+#include "EncodedSounds.h"
 #include "RawNames.h"
 #include "SoundFixtures.h"
 #include "sound/NullSoundDevice.h"
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
+#include <csignal>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,13 +19,13 @@
 using namespace vantrel;
 using namespace vantrel::test;
 
-// The real mixer on SDL's dummy audio driver, which consumes sound at the pace of a card.
+// The real card on SDL's dummy audio driver, which consumes sound at the pace of a card, with
+// the real sound helper, or a stand-in that fails in every way a helper can.
 class TestSdlSoundDevice : public QObject {
     Q_OBJECT
 
 private:
     QTemporaryDir m_dir;
-    qint64 m_now = 0;
 
     QString fixture(const QString& name, const QByteArray& contents) {
         const QString path = m_dir.filePath(name);
@@ -56,50 +58,122 @@ private:
         return reply.result == DeviceResult::Ok ? reply.value : -1;
     }
 
-    std::unique_ptr<SdlSoundDevice> makeDevice(bool ownClock = false) {
-        auto device =
-            ownClock ? SdlSoundDevice::create([this] { return m_now; }) : SdlSoundDevice::create();
+    static std::unique_ptr<SdlSoundDevice>
+    makeDevice(SoundHelpers::Options helpers = SoundHelpers::programOptions()) {
+        auto device = SdlSoundDevice::create(nullptr, std::move(helpers));
         if (!device) {
             qFatal("no audio through the dummy driver");
         }
         return device;
     }
 
+    // The process's device, for the players, until the test ends however it ends.
+    static SdlSoundDevice*
+    installDevice(SoundHelpers::Options helpers = SoundHelpers::programOptions()) {
+        auto* device = makeDevice(std::move(helpers)).release();
+        replaceProcessSoundDevice(std::unique_ptr<SoundDevice>(device));
+        return device;
+    }
+
+    static SoundHelpers::Options standIn() {
+        SoundHelpers::Options options;
+        options.program = QStringLiteral(STAND_IN_SOUND_HELPER);
+        options.answerLimitMs = 1000;
+        options.cpuSharePercent = 20;
+        options.cpuAllowanceMs = 300;
+        return options;
+    }
+
+    // Plays `path` as the saver does, and waits until the device is free again.
+    static bool playsToItsEnd(clsSoundManager& player, const QString& path) {
+        QSignalSpy finished(&player, &clsSoundManager::SoundFinished);
+        player.PlayMIDIorWAV(path);
+        return QTest::qWaitFor(
+            [&] {
+                const auto before = finished.count();
+                player.PreviewStatus();
+                return finished.count() > before;
+            },
+            10000);
+    }
+
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void cleanup() { replaceProcessSoundDevice(nullptr); }
 
-    void waveReportsItsLengthAndPlaysToItsEnd() {
+    // Each kind, through its own library in the helper: its length as the file tells it (MIDI:
+    // by its tempo map), then a position that runs to exactly that length.
+    void eachKindPlaysToItsEnd_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<qint64>("length");
+        for (const SoundKindFixture& kind : kEncodedKinds) {
+            QTest::newRow(kind.name) << QStringLiteral("tone.") + QLatin1String(kind.suffix)
+                                     << encodedTone(kind, 700) << qint64(700);
+        }
+        QTest::newRow("MIDI") << QStringLiteral("note.mid") << noteMidi(1) << qint64(500);
+    }
+    void eachKindPlaysToItsEnd() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, contents);
+        QFETCH(qint64, length);
+        QVERIFY2(!contents.isEmpty(), "libsndfile cannot write this kind here");
         auto device = makeDevice();
-        QCOMPARE(device->open(fixture(QStringLiteral("tone.wav"), sineWav(600))), DeviceResult::Ok);
-        QCOMPARE(statusOf(*device, StatusItem::Length), qint64(600));
+        QCOMPARE(device->open(fixture(name, contents)), DeviceResult::Ok);
+        // Lossy codecs pad their first and last frames a little.
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(statusOf(*device, StatusItem::Length) - length) <= 60,
+                                 10000);
+        const qint64 told = statusOf(*device, StatusItem::Length);
         QCOMPARE(statusOf(*device, StatusItem::Position), qint64(0));
         QCOMPARE(device->play(), DeviceResult::Ok);
-        QVERIFY(statusOf(*device, StatusItem::Position) < 600);
-        QTRY_COMPARE_WITH_TIMEOUT(statusOf(*device, StatusItem::Position), qint64(600), 10000);
+        QVERIFY(statusOf(*device, StatusItem::Position) < told);
+        QTRY_COMPARE_WITH_TIMEOUT(statusOf(*device, StatusItem::Position), told, 10000);
+        QCOMPARE(statusOf(*device, StatusItem::Length), told);
         QCOMPARE(device->close(), DeviceResult::Ok);
     }
 
-    // FluidSynth tells neither figure: the length comes from the file, the position from the
-    // clock, and the sound counts as ended when the clock reaches its length, reverb or not.
-    void midiIsTimedByItsTempoMapAndTheClock() {
-        auto device = makeDevice(true);
-        QCOMPARE(device->open(fixture(QStringLiteral("note.mid"), noteMidi(40))), DeviceResult::Ok);
-        QCOMPARE(statusOf(*device, StatusItem::Length), qint64(20000));
-        m_now = 1'000'000;
+    // A file of each kind whose header is cut short cannot play: the device closes itself.
+    void brokenFileOfEachKindCannotPlay_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("contents");
+        for (const SoundKindFixture& kind : kEncodedKinds) {
+            QTest::newRow(kind.name) << QStringLiteral("cut.") + QLatin1String(kind.suffix)
+                                     << encodedTone(kind, 700).left(12);
+        }
+        QTest::newRow("MIDI") << QStringLiteral("cut.mid") << noteMidi(1).left(10);
+    }
+    void brokenFileOfEachKindCannotPlay() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, contents);
+        auto device = makeDevice();
+        QCOMPARE(device->open(fixture(QStringLiteral("broken/") + name, contents)),
+                 DeviceResult::Ok);
         QCOMPARE(device->play(), DeviceResult::Ok);
-        m_now += 7500;
-        QCOMPARE(statusOf(*device, StatusItem::Position), qint64(7500));
-        m_now += 12500;
-        QCOMPARE(statusOf(*device, StatusItem::Position), qint64(20000));
-        m_now += 5000;
-        QCOMPARE(statusOf(*device, StatusItem::Position), qint64(20000));
+        QTRY_COMPARE_WITH_TIMEOUT(device->status(StatusItem::Length).result, DeviceResult::NotOpen,
+                                  10000);
+        QCOMPARE(device->close(), DeviceResult::NotOpen);
     }
 
-    void midiEndsByTheRealClock() {
+    // FluidSynth tells no length: the file's own tempo map does. A note held for years ends the
+    // sound at an hour, so the rotation always moves on.
+    void midiIsTimedByItsTempoMapUpToAnHour_data() {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<qint64>("length");
+        QTest::newRow("twenty seconds") << noteMidi(40) << qint64(20000);
+        const QByteArray years = tempoEvent(0, 16'000'000) + midiEvent(0, bytes({0x90, 60, 100})) +
+                                 midiEvent(0x0FFFFFFF, bytes({0x80, 60, 0})) + endOfTrack(0);
+        QTest::newRow("a note held for years")
+            << midiHeader(0, 1, 1) + chunk("MTrk", years) << kLongestSoundMs;
+    }
+    void midiIsTimedByItsTempoMapUpToAnHour() {
+        QFETCH(QByteArray, contents);
+        QFETCH(qint64, length);
         auto device = makeDevice();
-        QCOMPARE(device->open(fixture(QStringLiteral("short.mid"), noteMidi(1))), DeviceResult::Ok);
+        QCOMPARE(device->open(fixture(QStringLiteral("piece.mid"), contents)), DeviceResult::Ok);
         QCOMPARE(device->play(), DeviceResult::Ok);
-        QTRY_COMPARE_WITH_TIMEOUT(statusOf(*device, StatusItem::Position), qint64(500), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(statusOf(*device, StatusItem::Length), length, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(statusOf(*device, StatusItem::Position) > 100, 10000);
+        QVERIFY(statusOf(*device, StatusItem::Position) < length);
     }
 
     void commandsFollowTheOpenSound() {
@@ -112,6 +186,10 @@ private Q_SLOTS:
         QCOMPARE(device->open(tone), DeviceResult::AlreadyOpen);
         QCOMPARE(device->close(), DeviceResult::Ok);
         QCOMPARE(device->status(StatusItem::Position).result, DeviceResult::NotOpen);
+        // What cannot be a plain file is refused at once, without a helper.
+        QCOMPARE(device->open(m_dir.path()), DeviceResult::CannotLoad);
+        QCOMPARE(device->open(m_dir.filePath(QStringLiteral("nothing.wav"))),
+                 DeviceResult::CannotLoad);
     }
 
     // Whatever the file holds, the player neither fails nor hangs: the device ends up free,
@@ -132,7 +210,7 @@ private Q_SLOTS:
         QTest::newRow("MIDI track cut short") << file << "cut-track.mid" << mid.left(30);
         QTest::newRow("garbage MIDI")
             << file << "garbage.mid" << QByteArray("garbage ").repeated(40);
-        // Headers that lie: refused before the mixer's decoders see them.
+        // Headers that lie.
         const auto patched = [&wav](int offset, quint32 value, int count) {
             QByteArray bytes = wav;
             for (int i = 0; i < count; ++i) {
@@ -147,6 +225,8 @@ private Q_SLOTS:
         QTest::newRow("data larger than the file")
             << file << "long.wav" << patched(40, 0x7FFFFFF0, 4);
         QTest::newRow("wave named as MP3") << file << "tone.mp3" << wav;
+        QTest::newRow("Ogg page without a stream") << file << "page.ogg"
+                                                   << "OggS" + QByteArray(60, '\0');
         QTest::newRow("module's bytes") << file << "song.mod" << QByteArray("M.K.").repeated(500);
         QTest::newRow("missing file") << "missing"
                                       << "nothing-here.wav" << QByteArray();
@@ -173,8 +253,7 @@ private Q_SLOTS:
         } else if (kind == QLatin1String("pipe")) {
             QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
         }
-        auto* device = makeDevice().release();
-        replaceProcessSoundDevice(std::unique_ptr<SoundDevice>(device));
+        auto* device = installDevice();
         clsSoundManager player;
         QSignalSpy finished(&player, &clsSoundManager::SoundFinished);
 
@@ -190,9 +269,8 @@ private Q_SLOTS:
         finished.clear();
         player.PlayMIDIorWAV(fixture(QStringLiteral("good.wav"), sineWav(5000)));
         QCOMPARE(finished.count(), 1);
-        QCOMPARE(statusOf(*device, StatusItem::Length), qint64(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(statusOf(*device, StatusItem::Length), qint64(5000), 10000);
         player.StopMIDI();
-        replaceProcessSoundDevice(nullptr);
     }
 
     // The path is data for the device, never part of a command: blanks, letters beyond ASCII,
@@ -210,23 +288,76 @@ private Q_SLOTS:
         QFETCH(QString, name);
         const bool midi = name.endsWith(QLatin1String(".mid"));
         const QString path = fixture(name, midi ? noteMidi(20) : sineWav(5000));
-        auto* device = makeDevice().release();
-        replaceProcessSoundDevice(std::unique_ptr<SoundDevice>(device));
+        auto* device = installDevice();
         clsSoundManager player;
         player.PlayMIDIorWAV(path);
-        QCOMPARE(statusOf(*device, StatusItem::Length), midi ? qint64(10000) : qint64(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(statusOf(*device, StatusItem::Length),
+                                  midi ? qint64(10000) : qint64(5000), 10000);
         QVERIFY(statusOf(*device, StatusItem::Position) < 5000);
-        replaceProcessSoundDevice(nullptr);
     }
 
-    // A name that is not valid UTF-8 reaches the mixer with its exact bytes.
+    // A name that is not valid UTF-8 is opened by its exact bytes.
     void nameThatIsNotUtf8Plays() {
         const QString path = writeRawFile(m_dir.path(), "Kl\xE4nge \xFF.wav", sineWav(5000));
         QVERIFY(!path.isEmpty());
         auto device = makeDevice();
         QCOMPARE(device->open(path), DeviceResult::Ok);
-        QCOMPARE(statusOf(*device, StatusItem::Length), qint64(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(statusOf(*device, StatusItem::Length), qint64(5000), 10000);
         QCOMPARE(device->close(), DeviceResult::Ok);
+    }
+
+    // However a helper fails, it costs its sound and itself, never the caller: the device
+    // ends free, the helper is gone, and the next sound plays to its end in a new one.
+    void aHelperThatFailsCostsItsSoundAlone_data() {
+        QTest::addColumn<QByteArray>("act");
+        QTest::addColumn<bool>("helperEnds");
+        QTest::newRow("crashes") << QByteArray("crash") << true;
+        QTest::newRow("never answers") << QByteArray("silent") << true;
+        QTest::newRow("answers another request") << QByteArray("wrong-id") << true;
+        QTest::newRow("sends a file along") << QByteArray("with-a-file") << true;
+        QTest::newRow("crashes while streaming") << QByteArray("crash-later") << true;
+        QTest::newRow("spins while streaming") << QByteArray("spin-later") << true;
+        QTest::newRow("writes impossible counters") << QByteArray("lie-counters") << true;
+        QTest::newRow("speaks while streaming") << QByteArray("chatter") << true;
+        QTest::newRow("finds no sound in it") << QByteArray("unplayable") << false;
+    }
+    void aHelperThatFailsCostsItsSoundAlone() {
+        QFETCH(QByteArray, act);
+        QFETCH(bool, helperEnds);
+        auto* device = installDevice(standIn());
+        QTRY_COMPARE_WITH_TIMEOUT(device->helperIds().size(), size_t(1), 10000);
+        const qint64 helper = device->helperIds().front();
+        clsSoundManager player;
+        QVERIFY(playsToItsEnd(player, fixture(QStringLiteral("fault.wav"), act)));
+        QCOMPARE(device->status(StatusItem::Length).result, DeviceResult::NotOpen);
+        const auto alive = [helper] {
+            return ::kill(pid_t(helper), 0) == 0;
+        };
+        if (helperEnds) {
+            QTRY_VERIFY_WITH_TIMEOUT(!alive(), 5000);
+        } else {
+            QVERIFY(alive());
+        }
+        QVERIFY(playsToItsEnd(player, fixture(QStringLiteral("next.wav"), "tone 300")));
+        QCOMPARE(statusOf(*device, StatusItem::Length), qint64(300));
+    }
+
+    // Without its helper no sound plays, and the program says so once.
+    void noHelperLeavesTheSoundsSilent() {
+        SoundHelpers::Options nowhere;
+        nowhere.program = m_dir.filePath(QStringLiteral("no-such-helper"));
+        const QString tone = fixture(QStringLiteral("tone.wav"), sineWav(300));
+        const QString said = standardErrorOf([&] {
+            installDevice(nowhere);
+            clsSoundManager player;
+            for (int i = 0; i < 2; ++i) {
+                QVERIFY(playsToItsEnd(player, tone));
+            }
+            replaceProcessSoundDevice(nullptr);
+        });
+        const QRegularExpression oneLine(QStringLiteral(
+            "^tst_SdlSoundDevice: no sound helper \\([^\\n]+\\): the sounds stay silent\\n$"));
+        QVERIFY2(oneLine.match(said).hasMatch(), qPrintable(said));
     }
 
     void processDeviceIsTheSoundCardMadeOnce() {
