@@ -45,7 +45,7 @@ vantrel::platform::Fd memoryFileWith(const QByteArray& bytes) {
     return fd;
 }
 
-/// A second of a tone written by libsndfile in `format` into a memory file; invalid when this
+/// A tenth of a second of a tone written by libsndfile in `format` into a memory file; invalid when this
 /// libsndfile cannot write that kind.
 vantrel::platform::Fd sampleSound(int format, int rate, int channels) {
     vantrel::platform::Fd fd(::memfd_create("sample", MFD_CLOEXEC));
@@ -57,11 +57,12 @@ vantrel::platform::Fd sampleSound(int format, int rate, int channels) {
     if (file == nullptr) {
         return {};
     }
-    std::vector<short> samples(size_t(rate * channels));
+    const int frames = rate / 10;
+    std::vector<short> samples(size_t(frames * channels));
     for (size_t i = 0; i < samples.size(); ++i) {
         samples[i] = short((i * 97) % 2000);
     }
-    sf_writef_short(file, samples.data(), rate);
+    sf_writef_short(file, samples.data(), frames);
     sf_close(file);
     return fd;
 }

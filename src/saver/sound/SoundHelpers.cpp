@@ -223,8 +223,9 @@ void SoundHelpers::watchStreams() {
 }
 
 void SoundHelpers::keepOneReady() {
-    // Not while a helper could not start: the next sound tries again, and says why.
-    if (!m_ready && !m_startFailed) {
+    // Not while one streams, which is ready again once its sound is written; not while a helper
+    // could not start: the next sound tries again, and says why.
+    if (!m_ready && m_streaming.empty() && !m_startFailed) {
         QString error;
         m_ready = startHelper(error);
         m_startFailed = !m_ready;

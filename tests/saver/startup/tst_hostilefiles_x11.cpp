@@ -1,11 +1,13 @@
 // The real saver on an X server with one hostile thing in the place of a file it reads: a list,
-// the round of a show without repeats, or the settings. None of them may hold it up, fill its
-// memory or be changed; one line on standard error says what was left alone.
+// the round of a show without repeats, the settings, or a sound it plays. None of them may hold
+// it up, fill its memory or be changed; one line on standard error says what was left alone.
 #include "HostileFiles.h"
+#include "HostileSounds.h"
 #include "SaverFixture.h"
 #include "platform/Platform.h"
 #include "show/SaverWindowName.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTest>
@@ -33,6 +35,25 @@ qint64 peakKb(qint64 pid) {
     return -1;
 }
 
+/// Whether a child of the process `pid` runs the program `name`. Children are listed by the
+/// thread that started them.
+bool hasChildNamed(qint64 pid, const QByteArray& name) {
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(tasks + u'/' + task + QStringLiteral("/children"));
+        if (!children.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        for (const QByteArray& child : children.readAll().split(' ')) {
+            QFile comm(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(child.trimmed())));
+            if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 class TestHostileFilesX11 : public QObject {
@@ -51,6 +72,10 @@ private Q_SLOTS:
                     << QString::fromLatin1(file) << kind;
             }
         }
+        // A sound is the sound helper's to read: the saver plays on without a word.
+        for (const QString& kind : hostileSoundKinds()) {
+            QTest::addRow("sound, %s", qPrintable(kind)) << QStringLiteral("sound") << kind;
+        }
     }
     void theSaverShowsAndEndsWhateverIsInAFilesPlace() {
         QFETCH(QString, file);
@@ -62,7 +87,8 @@ private Q_SLOTS:
             SettingsStore store(storeFile);
             store.WriteSetting(QStringLiteral("VANTREL"), QStringLiteral("SETTINGS"),
                                QStringLiteral("PATH"), fixture.data);
-            store.write(Setting::Mute, QStringLiteral("1"));
+            store.write(Setting::Mute,
+                        file == QLatin1String("sound") ? QStringLiteral("0") : QStringLiteral("1"));
             store.write(Setting::Random, QStringLiteral("1"));
             store.WriteSetting(QStringLiteral("Vantrel"), QStringLiteral("Show"),
                                QStringLiteral("NO_REPEATS"), QStringLiteral("1"));
@@ -73,9 +99,15 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(fixture.data + QStringLiteral("/albums/Sea")));
         fixture.picture(QStringLiteral("albums/Sea/c 0001.png"), Qt::blue);
         const bool settings = file == QLatin1String("settings");
+        const bool sound = file == QLatin1String("sound");
         const QString path = settings ? storeFile : fixture.data + u'/' + file;
         QFile::remove(path);
-        QVERIFY(makeHostile(kind, path));
+        if (sound) {
+            QVERIFY(makeHostileSound(kind, path));
+            SavePlayList(fixture.data, TextList{{path}, -1}, kSoundsFile);
+        } else {
+            QVERIFY(makeHostile(kind, path));
+        }
         const QString before = fileSnapshot(path);
 
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -94,6 +126,9 @@ private Q_SLOTS:
         };
         QTRY_VERIFY_WITH_TIMEOUT(windowUp() || saver.state() != QProcess::Running, 20000);
         QVERIFY(windowUp());
+        if (sound) { // the sound went to its helper
+            QTRY_VERIFY_WITH_TIMEOUT(hasChildNamed(saver.processId(), "vantrel-sound"), 10000);
+        }
         const qint64 peak = peakKb(saver.processId());
         QVERIFY2(peak > 0 && peak < kMostPeakKb, qPrintable(QString::number(peak)));
         if (settings) {
@@ -112,7 +147,8 @@ private Q_SLOTS:
             QCOMPARE(saver.exitCode(), 0);
         }
         const QString said = QString::fromLocal8Bit(saver.readAllStandardError());
-        QVERIFY2(said.contains(path + u' ') && said.contains(QLatin1String("left as it is")),
+        QVERIFY2(sound ||
+                     (said.contains(path + u' ') && said.contains(QLatin1String("left as it is"))),
                  qPrintable(said));
         QCOMPARE(fileSnapshot(path), before);
     }
