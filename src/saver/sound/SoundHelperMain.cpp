@@ -45,8 +45,8 @@ vantrel::platform::Fd memoryFileWith(const QByteArray& bytes) {
     return fd;
 }
 
-/// A tenth of a second of a tone written by libsndfile in `format` into a memory file; invalid when this
-/// libsndfile cannot write that kind.
+/// A tenth of a second of a tone written by libsndfile in `format` into a memory file; invalid when
+/// this libsndfile cannot write that kind.
 vantrel::platform::Fd sampleSound(int format, int rate, int channels) {
     vantrel::platform::Fd fd(::memfd_create("sample", MFD_CLOEXEC));
     SF_INFO info{};
