@@ -174,5 +174,11 @@ int main(int argc, char* argv[]) {
     std::sort(gaps.rbegin(), gaps.rend());
     printFigure("ui_stall_max_ms", gaps.empty() ? 0.0 : static_cast<double>(gaps[0].first) / 1e6,
                 "ms");
+    // Beside it, the same without the window's first frame: what the files and the sounds cost.
+    // The first frame's wait is the display server's, touching a new screen-sized buffer.
+    const auto later = std::find_if(gaps.begin(), gaps.end(),
+                                    [](const auto& gap) { return gap.second > 1'000'000'000; });
+    printFigure("ui_stall_after_first_frame_ms",
+                later == gaps.end() ? 0.0 : static_cast<double>(later->first) / 1e6, "ms");
     return 0;
 }
