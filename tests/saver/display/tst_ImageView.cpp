@@ -1,5 +1,6 @@
 #include "HandClocks.h"
 #include "TestPictures.h"
+#include "ViewFixture.h"
 #include "decoding/LoadResult.h"
 #include "display/ImageView.h"
 #include "display/ViewGeometry.h"
@@ -9,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -58,18 +60,17 @@ class ImageViewTest : public QObject {
         return writeImage(image, file, "png") ? file : QString();
     }
 
-    /// A view as the saver sets it up before a picture: sized, fitted, black behind.
-    static void prepare(ImageView& view, HandClock& clock, bool transitions) {
-        view.setClock(&clock);
-        view.setBackColor(Qt::black);
-        view.setTransitionsEnabled(transitions);
-        view.setTransitionEffect(8); // fade
-        view.setTransitionParam1(6);
-        view.resize(120, 90);
-        view.setDisplayMode(kDisplayModeFit);
+    std::optional<PreparedView> m_prepared;
+
+    /// A new view, as the saver sets it up before a picture; it lasts until the test ends.
+    PreparedView& prepared(bool transitions) {
+        m_prepared.emplace(transitions);
+        return *m_prepared;
     }
 
 private Q_SLOTS:
+    void cleanup() { m_prepared.reset(); }
+
     void initTestCase() {
         QVERIFY(m_dir.isValid());
         m_red = write(QStringLiteral("red.png"), solid(QSize(40, 30), kRed));
@@ -84,9 +85,7 @@ private Q_SLOTS:
     }
 
     void emptyPathShowsTheBackgroundAlone() {
-        ImageView view;
-        HandClock clock;
-        prepare(view, clock, false);
+        auto& [clock, view] = prepared(false);
         view.setBackColor(Qt::green);
         view.show();
         view.setImageFile(QString());
@@ -98,9 +97,7 @@ private Q_SLOTS:
     }
 
     void pictureIsFittedOnTheBackground() {
-        ImageView view;
-        HandClock clock;
-        prepare(view, clock, false);
+        auto& [clock, view] = prepared(false);
         view.resize(120, 120);
         view.show();
         view.setImageFile(m_red);
@@ -132,9 +129,7 @@ private Q_SLOTS:
         QFETCH(QColor, laidOutOn);
         QFETCH(qint32, mode);
         QFETCH(bool, shown);
-        ImageView view;
-        HandClock clock;
-        prepare(view, clock, false);
+        auto& [clock, view] = prepared(false);
         view.setDisplayMode(mode);
         view.show();
         DecodedPicture decoded;
@@ -186,9 +181,7 @@ private Q_SLOTS:
     }
 
     void withoutTransitionsThePictureShowsAtOnceAndNothingIsNotified() {
-        ImageView view;
-        HandClock clock;
-        prepare(view, clock, false);
+        auto& [clock, view] = prepared(false);
         QSignalSpy notify(&view, &ImageView::Notify);
         view.show();
         view.setImageFile(m_red);
@@ -199,9 +192,7 @@ private Q_SLOTS:
     }
 
     void transitionFollowsTheClockAndNotifiesOnce() {
-        ImageView view;
-        HandClock clock;
-        prepare(view, clock, true);
+        auto& [clock, view] = prepared(true);
         view.show();
         view.setImageFile(m_red);
         clock.set(5000);
@@ -227,9 +218,7 @@ private Q_SLOTS:
     }
 
     void aSlowFrameDoesNotStretchTheTransition() {
-        ImageView view;
-        HandClock clock;
-        prepare(view, clock, true);
+        auto& [clock, view] = prepared(true);
         view.show();
         QSignalSpy notify(&view, &ImageView::Notify);
         view.setImageFile(m_red);
@@ -241,9 +230,7 @@ private Q_SLOTS:
 
     void theSaversOrderBringsThePictureInWhenShown() {
         // Hide, choose the effect, load, place, fit, show: the effect starts with the showing.
-        ImageView view;
-        HandClock clock;
-        prepare(view, clock, true);
+        auto& [clock, view] = prepared(true);
         QSignalSpy notify(&view, &ImageView::Notify);
         view.setVisible(false);
         view.setImageFile(m_red);
@@ -265,9 +252,7 @@ private Q_SLOTS:
     // given: the place around it stays as it was, the place itself always shows the picture, and
     // the next picture's transition starts from where the move stood.
     void aStandingPictureMovesWithinItself() {
-        ImageView view;
-        HandClock clock;
-        prepare(view, clock, true);
+        auto& [clock, view] = prepared(true);
         view.resize(160, 90); // a tall picture: bars of the background beside it
         view.setPanZoom(10000);
         view.show();
@@ -305,9 +290,7 @@ private Q_SLOTS:
     }
 
     void withoutPanZoomAPictureStandsStill() {
-        ImageView view;
-        HandClock clock;
-        prepare(view, clock, false);
+        auto& [clock, view] = prepared(false);
         view.show();
         view.setImageFile(m_red);
         QVERIFY(!view.moving());
@@ -317,9 +300,7 @@ private Q_SLOTS:
     }
 
     void aFailedLoadStillEndsWithNotify() {
-        ImageView view;
-        HandClock clock;
-        prepare(view, clock, true);
+        auto& [clock, view] = prepared(true);
         view.show();
         QSignalSpy notify(&view, &ImageView::Notify);
         view.setImageFile(m_dir.filePath(QStringLiteral("gone.jpg")));
@@ -331,9 +312,7 @@ private Q_SLOTS:
     }
 
     void abortEndsTheTransitionWithoutNotify() {
-        ImageView view;
-        HandClock clock;
-        prepare(view, clock, true);
+        auto& [clock, view] = prepared(true);
         view.show();
         QSignalSpy notify(&view, &ImageView::Notify);
         view.setImageFile(m_red);
@@ -370,9 +349,7 @@ private Q_SLOTS:
     }
 
     void aThumbnailStillHoldsAScreenSizedPicture() {
-        ImageView view;
-        HandClock clock;
-        prepare(view, clock, false);
+        auto& [clock, view] = prepared(false);
         view.resize(40, 30);
         view.show();
         view.setImageFile(m_large);
@@ -384,9 +361,7 @@ private Q_SLOTS:
     }
 
     void currentPictureKeepsTheLastGoodOneAfterAFailure() {
-        ImageView view;
-        HandClock clock;
-        prepare(view, clock, false);
+        auto& [clock, view] = prepared(false);
         view.show();
         view.setImageFile(m_blue);
         view.setImageFile(m_dir.filePath(QStringLiteral("gone.png")));
@@ -396,9 +371,7 @@ private Q_SLOTS:
     }
 
     void growingTheViewReadsThePictureAgainLarger() {
-        ImageView view;
-        HandClock clock;
-        prepare(view, clock, false);
+        auto& [clock, view] = prepared(false);
         view.resize(40, 30);
         view.show();
         view.setImageFile(m_large);
@@ -410,9 +383,7 @@ private Q_SLOTS:
     }
 
     void mouseEvents() {
-        ImageView view;
-        HandClock clock;
-        prepare(view, clock, false);
+        auto& [clock, view] = prepared(false);
         view.show();
         QSignalSpy down(&view, &ImageView::MouseDown);
         QSignalSpy up(&view, &ImageView::MouseUp);
