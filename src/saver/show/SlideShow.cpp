@@ -1,6 +1,7 @@
 #include "show/SlideShow.h"
 
 #include "decoding/LoadResult.h"
+#include "display/TransitionCatalogue.h"
 #include "display/ViewGeometry.h"
 #include "storage/Failure.h"
 #include "storage/Random.h"
@@ -15,14 +16,21 @@ namespace vantrel {
 namespace slides {
 
 bool isSkippedEffect(int effect) {
-    return effect == 84 || effect == 86 || effect == 92 || effect == 101;
+    const EffectChoice choice = effectFor(effect);
+    return std::ranges::any_of(kLeftOutEffects, [&](const NamedEffect& leftOut) {
+        return leftOut.family == choice.family->name && leftOut.variant == choice.variant;
+    });
 }
 
+// The number mixed in before each draw. It stays as it is whatever the number of effects, so
+// a seed brings the same effects as before.
+constexpr quint64 kEffectReseed = 113;
+
 int drawTransitionEffect(Random& random) {
-    random.reseed(113);
+    random.reseed(kEffectReseed);
     int effect = 0;
     do {
-        effect = static_cast<int>(random.below(114));
+        effect = static_cast<int>(random.below(effectCount()));
     } while (isSkippedEffect(effect));
     return effect;
 }

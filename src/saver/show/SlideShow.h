@@ -7,8 +7,10 @@
 #include <QString>
 #include <QTimer>
 #include <QtGlobal>
+#include <array>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 namespace vantrel {
 
@@ -26,9 +28,19 @@ inline constexpr int kFitWholePicture = 4;
 /// The strip left free for the quotes and facts band at the bottom of the screen.
 inline constexpr int kBandRoomTwips = 500;
 
-/// The four effect numbers that are never drawn.
+/// A transition effect by its family's name and the variant.
+struct NamedEffect {
+    std::string_view family;
+    int variant;
+};
+/// The effects the show never draws.
+inline constexpr std::array<NamedEffect, 4> kLeftOutEffects{
+    {{"checkerboard", 3}, {"iris", 3}, {"zoom-in", 3}, {"push", 4}}};
+
+/// Whether the effect of this number is one the show leaves out.
 bool isSkippedEffect(int effect);
-/// Re-seeds with 113 and draws 0 to 113, again while the number is a skipped one.
+/// Re-seeds with a fixed number, then draws one of the catalogue's effects, again while it is
+/// one left out.
 int drawTransitionEffect(Random& random);
 
 /// The next position in list order: after the last entry, or from none (-1), the first one;

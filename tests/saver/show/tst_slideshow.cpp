@@ -60,9 +60,7 @@ const QStringList kThree{QStringLiteral("/p/a.png"), QStringLiteral("/p/b.png"),
 /// An effect as the viewer knows it: its family's name and the variant.
 QString effectName(int effect) {
     const EffectChoice choice = effectFor(effect);
-    return QStringLiteral("%1/%2")
-        .arg(QLatin1String(familyName(choice.family)))
-        .arg(choice.variant);
+    return QStringLiteral("%1/%2").arg(QLatin1String(choice.family->name)).arg(choice.variant);
 }
 
 /// The effects of a show's first 300 pictures, from a generator in its first state.
@@ -303,7 +301,7 @@ private Q_SLOTS:
             QCOMPARE(m_timer->interval(), 2000);
             const Slide& slide = m_view->slides.last();
             QVERIFY(!slide.transition);
-            QVERIFY(slide.effect >= 0 && slide.effect <= 113);
+            QVERIFY(slide.effect >= 0 && slide.effect < effectCount());
             QVERIFY(!slides::isSkippedEffect(slide.effect));
         }
         QCOMPARE(shown, (QStringList{kThree[0], kThree[1], kThree[2], kThree[0]}));
@@ -573,11 +571,11 @@ private Q_SLOTS:
         QSet<int> seen;
         for (int i = 0; i < 20000; ++i) {
             const int effect = slides::drawTransitionEffect(random);
-            QVERIFY(effect >= 0 && effect <= 113);
+            QVERIFY(effect >= 0 && effect < effectCount());
             QVERIFY2(!slides::isSkippedEffect(effect), qPrintable(QString::number(effect)));
             seen.insert(effect);
         }
-        QCOMPARE(seen.size(), 110);
+        QCOMPARE(seen.size(), effectCount() - qsizetype(slides::kLeftOutEffects.size()));
     }
 
     void inOrder_data() {
