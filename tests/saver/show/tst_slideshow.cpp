@@ -3,6 +3,7 @@
 #include "decoding/LoadResult.h"
 #include "display/TransitionCatalogue.h"
 #include "show/SlideShow.h"
+#include "show/TickerBand.h"
 #include "sound/SoundRotation.h"
 #include "storage/Random.h"
 #include "storage/SaverSettings.h"
@@ -203,6 +204,41 @@ private Q_SLOTS:
         QCOMPARE(m_view->prepared.mid(0, 5), QStringList({six[2], six[3], six[4], six[5], six[0]}));
         QCOMPARE(m_view->preparedPartners.mid(0, 5),
                  QStringList({six[3], six[4], six[5], QString(), six[1]}));
+    }
+
+    // In random order a partner that did not pair comes next, even after a step back to the
+    // picture before, taken during the transition; also when the step back's picture is still
+    // decoding as the next tick comes.
+    void aStepBackKeepsThePartnerThatComesNext_data() {
+        QTest::addColumn<bool>("stepBackDecodesSlowly");
+        QTest::newRow("step back shown at once") << false;
+        QTest::newRow("next tick while the step back decodes") << true;
+    }
+    void aStepBackKeepsThePartnerThatComesNext() {
+        QFETCH(bool, stepBackDecodesSlowly);
+        set(Setting::Random, QStringLiteral("1"));
+        QStringList wide;
+        for (int i = 0; i < 8; ++i) {
+            wide << QStringLiteral("/p/wide%1.png").arg(i);
+        }
+        started(wide, true, false, {}, true);
+        tick();
+        m_show->transitionEnded();
+        // A partner is drawn for nearly every slide; none when the draw lands on the slide itself.
+        do {
+            tick();
+            if (m_view->slides.last().partner.isEmpty()) {
+                m_show->transitionEnded();
+            }
+        } while (m_view->slides.last().partner.isEmpty());
+        const QString partner = m_view->slides.last().partner;
+        const QString before = m_view->slides[m_view->slides.size() - 2].path;
+        m_view->holdBack = stepBackDecodesSlowly;
+        m_show->showPrevious();
+        QCOMPARE(m_view->lastShown(), before);
+        m_show->transitionEnded(); // the transition the step back came in
+        tick();
+        QCOMPARE(m_view->lastShown(), partner);
     }
 
     // In random order a partner is the next picture drawn: when it does not pair it is the next
