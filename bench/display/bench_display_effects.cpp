@@ -56,18 +56,18 @@ void timeEffects(QSize size, const char* suffix) {
     const QImage to = bench::incomingSample(size);
     QImage target(size, QImage::Format_RGB32);
     std::vector<std::pair<double, int>> results;
-    for (int number = 0; number < kEffectCount; ++number)
+    for (int number = 0; number < effectCount(); ++number)
         results.emplace_back(frameMs(number, from, to, target), number);
     std::sort(results.rbegin(), results.rend());
     const std::string name = std::string("slowest_effect") + suffix + "_ms";
     bench::printFigure(name.c_str(), results.front().first, "ms");
     if (size.width() >= 3840)
         bench::printFigure("copy_4k_frame_ms", bench::copyFrameMs(from, target), "ms");
-    for (int i = 0; i < (std::getenv("ALL") ? 114 : 3); ++i) {
+    for (int i = 0; i < (std::getenv("ALL") ? effectCount() : 3); ++i) {
         const auto& [ms, number] = results[static_cast<std::size_t>(i)];
         const EffectChoice choice = effectFor(number);
         std::printf("slow%s_effect_%d %.2f ms (effect %d, %s %d)\n", suffix, i + 1, ms, number,
-                    familyName(choice.family), choice.variant);
+                    choice.family->name, choice.variant);
     }
 }
 

@@ -30,18 +30,18 @@ int main(int argc, char** argv) {
         return 1;
     const QImage from = bench::outgoingSample(size);
     const QImage to = bench::incomingSample(size);
-    for (int number = 0; number < kEffectCount; ++number) {
+    for (int number = 0; number < effectCount(); ++number) {
         const EffectChoice choice = effectFor(number);
         for (const double t : {0.25, 0.5, 0.75}) {
             const QString name = QStringLiteral("%1-%2-%3-t%4.png")
                                      .arg(number, 3, 10, QLatin1Char('0'))
-                                     .arg(QString::fromLatin1(familyName(choice.family)))
+                                     .arg(QString::fromLatin1(choice.family->name))
                                      .arg(choice.variant)
                                      .arg(qRound(t * 100), 3, 10, QLatin1Char('0'));
             if (!renderTransitionFrame(number, from, to, t).save(folder.filePath(name)))
                 return 1;
         }
     }
-    std::printf("%d effects drawn into %s\n", kEffectCount, qPrintable(folder.absolutePath()));
+    std::printf("%d effects drawn into %s\n", effectCount(), qPrintable(folder.absolutePath()));
     return 0;
 }

@@ -116,7 +116,7 @@ int main(int argc, char* argv[]) {
         const double fps = median(rounds);
         const EffectChoice choice = effectFor(effect);
         std::printf("transition_fps_4k_effect_%d %.1f fps (%s %d)\n", effect, fps,
-                    familyName(choice.family), choice.variant);
+                    choice.family->name, choice.variant);
         lowest = std::min(lowest, fps);
     }
     printFigure("transition_fps_4k", lowest, "fps");

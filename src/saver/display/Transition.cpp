@@ -5,69 +5,18 @@
 namespace vantrel {
 namespace {
 
-using painters::Stage;
-
-void paintFamily(Stage& s, Family family) {
-    switch (family) {
-    case Family::Wipe:
-        return painters::paintWipe(s);
-    case Family::Slide:
-        return painters::paintSlide(s);
-    case Family::Push:
-        return painters::paintPush(s);
-    case Family::BlindsHorizontal:
-        return painters::paintBlinds(s, Qt::Horizontal);
-    case Family::BlindsVertical:
-        return painters::paintBlinds(s, Qt::Vertical);
-    case Family::Checkerboard:
-        return painters::paintCheckerboard(s);
-    case Family::Dissolve:
-        return painters::paintDissolve(s);
-    case Family::Fade:
-        return painters::paintFade(s);
-    case Family::FadeThroughColour:
-        return painters::paintFadeThroughColour(s);
-    case Family::Iris:
-        return painters::paintIris(s);
-    case Family::Diamond:
-        return painters::paintDiamond(s);
-    case Family::Box:
-        return painters::paintBox(s);
-    case Family::Cross:
-        return painters::paintCross(s);
-    case Family::ClockWipe:
-        return painters::paintClockWipe(s);
-    case Family::Fan:
-        return painters::paintFan(s);
-    case Family::BarnDoors:
-        return painters::paintBarnDoors(s);
-    case Family::Curtain:
-        return painters::paintCurtain(s);
-    case Family::ZoomIn:
-        return painters::paintZoomIn(s);
-    case Family::ZoomOut:
-        return painters::paintZoomOut(s);
-    case Family::Venetian:
-        return painters::paintVenetian(s);
-    case Family::Mosaic:
-        return painters::paintMosaic(s);
-    case Family::Comb:
-        return painters::paintComb(s);
-    case Family::RandomBlocks:
-    case Family::Spiral:
-    case Family::Snake:
-    case Family::DiagonalBlocks:
-    case Family::RandomBars:
-    case Family::Interlace:
-        return painters::paintCells(s);
-    }
+CellOrder cellOrderOf(const EffectChoice& choice, QSize size) {
+    const auto cellOrder = choice.family->cellOrder;
+    return cellOrder ? cellOrder(choice.variant, size) : CellOrder{};
 }
 
 } // namespace
 
+Transition::Transition() : m_choice(effectFor(0)) {
+}
+
 Transition::Transition(int effectNumber, QSize size)
-    : m_choice(effectFor(effectNumber)), m_size(size),
-      m_cells(painters::cellOrderFor(m_choice, size)) {
+    : m_choice(effectFor(effectNumber)), m_size(size), m_cells(cellOrderOf(m_choice, size)) {
 }
 
 void Transition::prepareShared() {
@@ -84,8 +33,8 @@ void Transition::paint(QPainter& painter, const QImage& from, const QImage& to, 
         return;
     }
     painter.save();
-    Stage stage{painter, from, to, t, m_choice.variant, m_cells, m_scratch};
-    paintFamily(stage, m_choice.family);
+    painters::Stage stage{painter, from, to, t, m_choice.variant, m_cells, m_scratch};
+    m_choice.family->paint(stage);
     painter.restore();
 }
 

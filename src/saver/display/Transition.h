@@ -21,7 +21,7 @@ struct CellOrder {
 /// so painting a frame only looks them up.
 class Transition {
 public:
-    Transition() = default;
+    Transition();
     Transition(int effectNumber, QSize size);
 
     /// Works out ahead, on any thread, what the effects share and take a while to make (the

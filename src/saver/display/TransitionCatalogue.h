@@ -1,62 +1,38 @@
 #pragma once
 
-#include <array>
+#include <QSize>
 
 namespace vantrel {
 
-/// The kinds of transition effect; each kind has a few variants (direction, grain, shape).
-enum class Family {
-    Wipe,
-    Slide,
-    Push,
-    BlindsHorizontal,
-    BlindsVertical,
-    Checkerboard,
-    RandomBlocks,
-    Dissolve,
-    Fade,
-    FadeThroughColour,
-    Iris,
-    Diamond,
-    Box,
-    Cross,
-    ClockWipe,
-    Fan,
-    BarnDoors,
-    Curtain,
-    ZoomIn,
-    ZoomOut,
-    Venetian,
-    Mosaic,
-    Comb,
-    Spiral,
-    Snake,
-    DiagonalBlocks,
-    RandomBars,
-    Interlace,
+struct CellOrder;
+namespace painters {
+struct Stage;
+}
+
+/// A kind of transition effect with a few variants (direction, grain, shape). Each family is
+/// defined beside its painter and registered by its row in TransitionCatalogue.cpp.
+struct TransitionFamily {
+    const char* name; ///< short: for the catalogue pictures, the benchmarks and the show's lists
+    int variants;
+    void (*paint)(painters::Stage& stage);
+    /// For the families that reveal cells one after another: the grid and its order for a
+    /// variant and a view size, worked out once per transition. Null for the others.
+    CellOrder (*cellOrder)(int variant, QSize size) = nullptr;
 };
-
-inline constexpr int kFamilyCount = 28;
-
-/// Effect numbers run from 0 to kLastEffect; a number outside falls back on effect 0.
-inline constexpr int kLastEffect = 113;
-inline constexpr int kEffectCount = kLastEffect + 1;
 
 /// One numbered effect: its family and which of the family's variants.
 struct EffectChoice {
-    Family family = Family::Wipe;
+    const TransitionFamily* family = nullptr;
     int variant = 0;
 
     friend bool operator==(const EffectChoice&, const EffectChoice&) = default;
 };
 
-/// How many variants a family has.
-int variantCount(Family family);
+/// How many effects the registered families have between them; the numbers run from 0 to one
+/// less than that.
+int effectCount();
 
-/// A short name of the family, for the catalogue pictures and the benchmarks.
-const char* familyName(Family family);
-
-/// The effect that a number stands for.
+/// The effect that a number stands for; a number outside the range falls back on effect 0.
 EffectChoice effectFor(int number);
 
 /// Progress eased in and out, from the linear share of the transition's length; clamped to [0, 1].

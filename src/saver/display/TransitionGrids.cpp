@@ -159,7 +159,7 @@ std::vector<float> shuffledOrder(int count) {
     return ordersFromSequence(shuffledSequence(count));
 }
 
-CellOrder spiralOrder(int variant, QSize size) {
+CellOrder spiralCells(int variant, QSize size) {
     const int columns = 16;
     const int rows = rowsFor(columns, size);
     std::vector<float> order = ordersFromSequence(spiralSequence(columns, rows));
@@ -170,37 +170,35 @@ CellOrder spiralOrder(int variant, QSize size) {
     return grid(columns, rows, mirrored(order, columns, rows, variant % 2 == 1, false));
 }
 
-} // namespace
-
-CellOrder cellOrderFor(const EffectChoice& choice, QSize size) {
-    const int v = choice.variant;
-    switch (choice.family) {
-    case Family::RandomBlocks: {
-        const int columns = std::array{8, 16, 32, 64}[static_cast<std::size_t>(v % 4)];
-        const int rows = rowsFor(columns, size);
-        return grid(columns, rows, shuffledOrder(columns * rows));
-    }
-    case Family::Spiral:
-        return spiralOrder(v, size);
-    case Family::Snake: {
-        const int columns = v < 2 ? 12 : 24;
-        const int rows = rowsFor(columns, size);
-        return grid(columns, rows, ordersFromSequence(snakeSequence(columns, rows, v % 2 == 0)));
-    }
-    case Family::DiagonalBlocks: {
-        const int columns = 16;
-        const int rows = rowsFor(columns, size);
-        return grid(columns, rows,
-                    mirrored(diagonalOrder(columns, rows), columns, rows, v % 2 == 1, v >= 2));
-    }
-    case Family::RandomBars:
-        return lines(size, v < 2 ? 2 : 8, v % 2 == 0, shuffledOrder);
-    case Family::Interlace:
-        return lines(size, 4, v == 0, interlaceOrder);
-    default:
-        return {};
-    }
+CellOrder randomBlocksCells(int variant, QSize size) {
+    const int columns = std::array{8, 16, 32, 64}[static_cast<std::size_t>(variant % 4)];
+    const int rows = rowsFor(columns, size);
+    return grid(columns, rows, shuffledOrder(columns * rows));
 }
+
+CellOrder snakeCells(int variant, QSize size) {
+    const int columns = variant < 2 ? 12 : 24;
+    const int rows = rowsFor(columns, size);
+    return grid(columns, rows, ordersFromSequence(snakeSequence(columns, rows, variant % 2 == 0)));
+}
+
+CellOrder diagonalBlocksCells(int variant, QSize size) {
+    const int columns = 16;
+    const int rows = rowsFor(columns, size);
+    return grid(
+        columns, rows,
+        mirrored(diagonalOrder(columns, rows), columns, rows, variant % 2 == 1, variant >= 2));
+}
+
+CellOrder randomBarsCells(int variant, QSize size) {
+    return lines(size, variant < 2 ? 2 : 8, variant % 2 == 0, shuffledOrder);
+}
+
+CellOrder interlaceCells(int variant, QSize size) {
+    return lines(size, 4, variant == 0, interlaceOrder);
+}
+
+} // namespace
 
 const quint8* dissolveLevels() {
     static const std::vector<quint8> levels = [] {
@@ -212,10 +210,20 @@ const quint8* dissolveLevels() {
     return levels.data();
 }
 
+namespace {
+
 void paintBlinds(Stage& s, Qt::Orientation orientation) {
     constexpr std::array<int, 4> kBands{6, 10, 16, 24};
     const int count = kBands[static_cast<std::size_t>(s.variant) % kBands.size()];
     paintBands(s, count, orientation == Qt::Horizontal, false);
+}
+
+void paintBlindsHorizontal(Stage& s) {
+    paintBlinds(s, Qt::Horizontal);
+}
+
+void paintBlindsVertical(Stage& s) {
+    paintBlinds(s, Qt::Vertical);
 }
 
 void paintVenetian(Stage& s) {
@@ -235,8 +243,6 @@ void paintCheckerboard(Stage& s) {
             copyPart(s.painter, s.to, bandPart(cell, share, true, false));
         }
 }
-
-namespace {
 
 /// Where a pixel effect writes its frame: straight into the image the painter paints on when
 /// the frame lands there pixel for pixel and whole, else into the stage's scratch frame, which
@@ -320,8 +326,6 @@ void paintStandingLines(Stage& s) {
         pixels::selectRow(frame.line(y), line(from, y), line(to, y), hidden.data(), 1, width);
 }
 
-} // namespace
-
 void paintCells(Stage& s) {
     const CellOrder& c = s.cells;
     if (c.rows == 1 && c.columns > 1) {
@@ -401,5 +405,21 @@ void paintMosaic(Stage& s) {
             std::memcpy(frame.line(y), means.row(), static_cast<std::size_t>(s.width()) * 4);
     }
 }
+
+} // namespace
+
+// The families painted here.
+extern const TransitionFamily blindsHorizontal{"blinds-horizontal", 4, paintBlindsHorizontal};
+extern const TransitionFamily blindsVertical{"blinds-vertical", 4, paintBlindsVertical};
+extern const TransitionFamily checkerboard{"checkerboard", 4, paintCheckerboard};
+extern const TransitionFamily venetian{"venetian", 4, paintVenetian};
+extern const TransitionFamily randomBlocks{"random-blocks", 4, paintCells, randomBlocksCells};
+extern const TransitionFamily spiral{"spiral", 4, paintCells, spiralCells};
+extern const TransitionFamily snake{"snake", 4, paintCells, snakeCells};
+extern const TransitionFamily diagonalBlocks{"diagonal-blocks", 4, paintCells, diagonalBlocksCells};
+extern const TransitionFamily randomBars{"random-bars", 4, paintCells, randomBarsCells};
+extern const TransitionFamily interlace{"interlace", 2, paintCells, interlaceCells};
+extern const TransitionFamily dissolve{"dissolve", 3, paintDissolve};
+extern const TransitionFamily mosaic{"mosaic", 3, paintMosaic};
 
 } // namespace vantrel::painters

@@ -1,6 +1,6 @@
 #pragma once
 
-// The paint functions of the effect families, shared by Transition.cpp.
+// What the effect families' painters share. Each family is defined beside its painter.
 
 #include "display/Transition.h"
 
@@ -29,33 +29,6 @@ inline void copyPart(QPainter& painter, const QImage& image, const QRect& r) {
     if (!part.isEmpty())
         painter.drawImage(part.topLeft(), image, part);
 }
-
-void paintWipe(Stage& s);
-void paintSlide(Stage& s);
-void paintPush(Stage& s);
-void paintFade(Stage& s);
-void paintFadeThroughColour(Stage& s);
-void paintIris(Stage& s);
-void paintDiamond(Stage& s);
-void paintBox(Stage& s);
-void paintCross(Stage& s);
-void paintClockWipe(Stage& s);
-void paintFan(Stage& s);
-void paintBarnDoors(Stage& s);
-void paintCurtain(Stage& s);
-void paintZoomIn(Stage& s);
-void paintZoomOut(Stage& s);
-void paintComb(Stage& s);
-
-void paintBlinds(Stage& s, Qt::Orientation orientation);
-void paintVenetian(Stage& s);
-void paintCheckerboard(Stage& s);
-void paintCells(Stage& s);
-void paintDissolve(Stage& s);
-void paintMosaic(Stage& s);
-
-/// The cell grid and order of the families that reveal cells one after another.
-CellOrder cellOrderFor(const EffectChoice& choice, QSize size);
 
 /// Side of the square tile of random levels that the dissolve repeats over the view.
 inline constexpr int kDissolveTile = 1024;

@@ -41,7 +41,7 @@ QPainterPath ellipseAround(QPointF centre, double radius) {
     return path;
 }
 
-QPainterPath diamond(QPointF centre, double halfWidth, double halfHeight) {
+QPainterPath diamondPath(QPointF centre, double halfWidth, double halfHeight) {
     QPolygonF polygon;
     polygon << QPointF(centre.x(), centre.y() - halfHeight)
             << QPointF(centre.x() + halfWidth, centre.y())
@@ -83,8 +83,6 @@ QPointF cornerPoint(const Stage& s, int corner) {
     const auto& c = kCorners[static_cast<std::size_t>(corner) % kCorners.size()];
     return {c[0] * right, c[1] * bottom};
 }
-
-} // namespace
 
 void paintWipe(Stage& s) {
     const QPoint d = direction(s.variant);
@@ -152,7 +150,7 @@ void paintIris(Stage& s) {
 void paintDiamond(Stage& s) {
     const bool inwards = s.variant == 1;
     const double share = inwards ? 1.0 - s.t : s.t;
-    const QPainterPath shape = diamond(centreOf(s), s.width() * share, s.height() * share);
+    const QPainterPath shape = diamondPath(centreOf(s), s.width() * share, s.height() * share);
     paintShape(s, shape, inwards ? s.from : s.to, inwards ? s.to : s.from);
 }
 
@@ -272,5 +270,25 @@ void paintComb(Stage& s) {
         s.painter.drawImage(strip.topLeft() + step, s.to, strip);
     }
 }
+
+} // namespace
+
+// The families painted here.
+extern const TransitionFamily wipe{"wipe", 8, paintWipe};
+extern const TransitionFamily slide{"slide", 8, paintSlide};
+extern const TransitionFamily push{"push", 8, paintPush};
+extern const TransitionFamily fade{"fade", 1, paintFade};
+extern const TransitionFamily fadeThroughColour{"fade-through-colour", 3, paintFadeThroughColour};
+extern const TransitionFamily iris{"iris", 4, paintIris};
+extern const TransitionFamily diamond{"diamond", 2, paintDiamond};
+extern const TransitionFamily box{"box", 4, paintBox};
+extern const TransitionFamily cross{"cross", 2, paintCross};
+extern const TransitionFamily clockWipe{"clock", 6, paintClockWipe};
+extern const TransitionFamily fan{"fan", 4, paintFan};
+extern const TransitionFamily barnDoors{"barn-doors", 4, paintBarnDoors};
+extern const TransitionFamily curtain{"curtain", 4, paintCurtain};
+extern const TransitionFamily zoomIn{"zoom-in", 5, paintZoomIn};
+extern const TransitionFamily zoomOut{"zoom-out", 3, paintZoomOut};
+extern const TransitionFamily comb{"comb", 4, paintComb};
 
 } // namespace vantrel::painters

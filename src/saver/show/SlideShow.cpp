@@ -1,13 +1,13 @@
 #include "show/SlideShow.h"
 
 #include "decoding/LoadResult.h"
+#include "display/TransitionCatalogue.h"
 #include "display/ViewGeometry.h"
 #include "storage/Failure.h"
 #include "storage/Random.h"
 #include "storage/SaverSettings.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 namespace vantrel {
@@ -15,14 +15,21 @@ namespace vantrel {
 namespace slides {
 
 bool isSkippedEffect(int effect) {
-    return effect == 84 || effect == 86 || effect == 92 || effect == 101;
+    const EffectChoice choice = effectFor(effect);
+    return std::ranges::any_of(kLeftOutEffects, [&](const NamedEffect& leftOut) {
+        return leftOut.family == choice.family->name && leftOut.variant == choice.variant;
+    });
 }
 
+// The number mixed in before each draw. It stays as it is whatever the number of effects, so
+// a seed brings the same effects as before.
+constexpr quint64 kEffectReseed = 113;
+
 int drawTransitionEffect(Random& random) {
-    random.reseed(113);
+    random.reseed(kEffectReseed);
     int effect = 0;
     do {
-        effect = static_cast<int>(random.below(114));
+        effect = static_cast<int>(random.below(effectCount()));
     } while (isSkippedEffect(effect));
     return effect;
 }
@@ -105,7 +112,7 @@ void SlideShow::tick() {
 // its own transition's end prepares the one after it.
 void SlideShow::transitionEnded() {
     if (!m_options.preview) {
-        if (!m_slideDue) {
+        if (!slideDue()) {
             prepareNextPicture();
         }
         armUnlessPaused();
@@ -119,7 +126,7 @@ void SlideShow::armUnlessPaused() {
 }
 
 void SlideShow::showNext() {
-    if (m_options.preview || m_slideDue) {
+    if (m_options.preview || slideDue()) {
         return;
     }
     m_timer.stop();
@@ -128,7 +135,7 @@ void SlideShow::showNext() {
 }
 
 void SlideShow::showPrevious() {
-    if (m_options.preview || m_slideDue || m_history.size() < 2) {
+    if (m_options.preview || slideDue() || m_history.size() < 2) {
         return;
     }
     m_history.removeLast(); // the one on show
@@ -137,16 +144,19 @@ void SlideShow::showPrevious() {
         return; // taken off the list meanwhile
     }
     m_timer.stop();
-    m_drawnAhead = -1;
-    m_partnerAhead = -1;
-    showPicture(position, slides::drawTransitionEffect(m_random));
+    // What was drawn ahead is let go; a partner that is to come next still comes, after this one.
+    SlideDue due;
+    if (const auto* partnerNext = std::get_if<PartnerNext>(&m_state)) {
+        due.partnerNext = partnerNext->place;
+    }
+    showPicture(position, slides::drawTransitionEffect(m_random), due);
 }
 
 void SlideShow::togglePause() {
     m_paused = !m_paused;
     if (m_paused) {
         m_timer.stop();
-    } else if (!m_slideDue) {
+    } else if (!slideDue()) {
         m_timer.start();
     }
 }
@@ -162,49 +172,57 @@ bool SlideShow::input() {
 void SlideShow::showNextPicture() {
     const int effect = slides::drawTransitionEffect(m_random);
     const bool randomOrder = readRandomPictures(m_store);
-    const bool drawnAhead = m_drawnAhead >= 0 && m_drawnAhead < m_playList.count();
-    qsizetype partner = std::exchange(m_partnerAhead, -1);
-    qsizetype position = nextPosition(randomOrder);
+    const State before = std::exchange(m_state, NothingAhead{});
+    qsizetype position = nextPosition(randomOrder, before);
     if (m_options.preview) {
         position = slides::PickRandomPicture(m_playList.count(), m_random);
     }
-    // A partner drawn ahead goes with the picture drawn with it; in order it is the next one.
-    if (!(randomOrder && drawnAhead) || partner >= m_playList.count() || partner == position) {
-        partner = partnerOf(position, randomOrder);
-    }
-    showPicture(position, effect, partner);
+    showPicture(position, effect,
+                SlideDue{partnerOfNext(position, randomOrder, before), std::nullopt});
 }
 
-void SlideShow::showPicture(qsizetype position, int effect, qsizetype partner) {
+void SlideShow::showPicture(qsizetype position, int effect, SlideDue due) {
     Slide slide;
     slide.effect = effect;
     m_playList.position = position;
     slide.path = m_playList.current();
     slide.transition = m_options.transitions;
     slide.bandAreaReserved = readBandAreaReserved(m_store);
-    if (partner >= 0) {
-        slide.partner = m_playList.entries[partner];
+    if (due.partner) {
+        slide.partner = m_playList.entries[*due.partner];
     }
     if (m_options.panZoom && !m_options.preview) {
         slide.moveMs = readSlideIntervalMs(m_store);
     }
-    m_partner = partner;
-    m_slideDue = true;
+    m_state = due;
     m_view.showSlide(slide,
                      [this](qint16 loadResult, bool paired) { slideShown(loadResult, paired); });
 }
 
+// A partner drawn ahead goes with the picture drawn with it; in order it is the next one.
+std::optional<qsizetype> SlideShow::partnerOfNext(qsizetype position, bool randomOrder,
+                                                  const State& before) {
+    const auto* ahead = std::get_if<DrawnAhead>(&before);
+    if (randomOrder && ahead && isPlace(ahead->place)) {
+        const std::optional<qsizetype> partner = ahead->partner;
+        if (!partner || (*partner < m_playList.count() && *partner != position)) {
+            return partner;
+        }
+    }
+    return partnerOf(position, randomOrder);
+}
+
 // The picture after this one in the order: the next in the list (none after the last one), or
 // in random order the next one drawn.
-qsizetype SlideShow::partnerOf(qsizetype position, bool randomOrder) {
+std::optional<qsizetype> SlideShow::partnerOf(qsizetype position, bool randomOrder) {
     if (!m_options.portraitPairs || m_options.preview || position < 0) {
-        return -1;
+        return std::nullopt;
     }
     if (!randomOrder) {
-        return position + 1 < m_playList.count() ? position + 1 : -1;
+        return position + 1 < m_playList.count() ? std::optional(position + 1) : std::nullopt;
     }
     const qsizetype drawn = drawRandom();
-    return drawn == position ? -1 : drawn;
+    return drawn == position ? std::nullopt : std::optional(drawn);
 }
 
 // Without a transition no end of one arms the timer, so it is armed here: for the pause, or in
@@ -212,8 +230,7 @@ qsizetype SlideShow::partnerOf(qsizetype position, bool randomOrder) {
 // A picture that no decoder was there to read is skipped, not dropped: it stays on the list and
 // comes again in its turn.
 void SlideShow::slideShown(qint16 loadResult, bool paired) {
-    m_slideDue = false;
-    const qsizetype partner = std::exchange(m_partner, -1);
+    const std::optional<qsizetype> partner = takeDuePartner();
     const bool skipped = loadResult == loadresult::Cancelled;
     const bool failed = loadResult != 0 && !skipped && m_playList.position >= 0;
     if (failed) {
@@ -229,14 +246,14 @@ void SlideShow::slideShown(qint16 loadResult, bool paired) {
         if (m_deck && randomOrder) {
             m_deck->shown(m_playList.current());
         }
-        if (partner >= 0 && paired) {
+        if (partner && paired) {
             // The order goes on after the partner, which has shown too.
-            m_playList.position = partner;
+            m_playList.position = *partner;
             if (m_deck && randomOrder) {
                 m_deck->shown(m_playList.current());
             }
-        } else if (partner >= 0 && randomOrder) {
-            m_nextDrawn = partner; // it stays the next picture
+        } else if (partner && randomOrder) {
+            m_state = PartnerNext{*partner}; // it stays the next picture
         }
     }
     if (!m_options.transitions) {
@@ -247,18 +264,34 @@ void SlideShow::slideShown(qint16 loadResult, bool paired) {
     }
 }
 
-qsizetype SlideShow::nextPosition(bool randomOrder) {
-    const qsizetype drawn = std::exchange(m_drawnAhead, -1);
-    const qsizetype leftOver = std::exchange(m_nextDrawn, -1);
+// The picture asked for is on show: the state goes back to what was known of the one after it.
+std::optional<qsizetype> SlideShow::takeDuePartner() {
+    const auto* due = std::get_if<SlideDue>(&m_state);
+    if (!due) {
+        return std::nullopt;
+    }
+    const SlideDue shown = *due;
+    m_state = shown.partnerNext ? State(PartnerNext{*shown.partnerNext}) : State(NothingAhead{});
+    return shown.partner;
+}
+
+qsizetype SlideShow::nextPosition(bool randomOrder, const State& before) {
     if (!randomOrder) {
         return slides::nextInOrder(m_playList.position, m_playList.count());
     }
-    for (const qsizetype place : {drawn, leftOver}) {
-        if (place >= 0 && place < m_playList.count()) {
-            return place;
-        }
+    std::optional<qsizetype> ahead;
+    if (const auto* drawn = std::get_if<DrawnAhead>(&before)) {
+        ahead = drawn->place;
+    } else if (const auto* partnerNext = std::get_if<PartnerNext>(&before)) {
+        ahead = partnerNext->place;
+    } else if (const auto* due = std::get_if<SlideDue>(&before)) {
+        ahead = due->partnerNext; // a tick that comes while a picture still decodes
     }
-    return drawRandom();
+    return isPlace(ahead) ? *ahead : drawRandom();
+}
+
+bool SlideShow::isPlace(std::optional<qsizetype> place) const {
+    return place && *place >= 0 && *place < m_playList.count();
 }
 
 qsizetype SlideShow::drawRandom() {
@@ -270,9 +303,7 @@ qsizetype SlideShow::drawRandom() {
 void SlideShow::dropFailedPicture() {
     m_playList.entries.removeAt(m_playList.position);
     m_playList.position = -1;
-    m_drawnAhead = -1;
-    m_partnerAhead = -1;
-    m_nextDrawn = -1;
+    m_state = NothingAhead{};
     try {
         SavePlayList(m_options.dataFolder, m_playList, kPlayListFile);
     } catch (const Failure&) {
@@ -287,37 +318,17 @@ void SlideShow::prepareNextPicture() {
     if (m_options.preview || m_playList.count() == 0) {
         return;
     }
-    qsizetype next = slides::nextInOrder(m_playList.position, m_playList.count());
     const bool randomOrder = readRandomPictures(m_store);
+    qsizetype next = slides::nextInOrder(m_playList.position, m_playList.count());
     if (randomOrder) {
-        const qsizetype leftOver = std::exchange(m_nextDrawn, -1);
-        m_drawnAhead = leftOver >= 0 && leftOver < m_playList.count() ? leftOver : drawRandom();
-        next = m_drawnAhead;
+        const auto* partnerNext = std::get_if<PartnerNext>(&m_state);
+        next = partnerNext && isPlace(partnerNext->place) ? partnerNext->place : drawRandom();
     }
-    m_partnerAhead = partnerOf(next, randomOrder);
-    m_view.prepare(m_playList.entries[next],
-                   m_partnerAhead >= 0 ? m_playList.entries[m_partnerAhead] : QString());
-}
-
-namespace ticker {
-
-Step step(int offset, int extent, int speed) {
-    if (offset < -extent) {
-        return {startOffset(extent), true};
+    const std::optional<qsizetype> partner = partnerOf(next, randomOrder);
+    if (randomOrder) {
+        m_state = DrawnAhead{next, partner};
     }
-    return {offset - speed, false};
+    m_view.prepare(m_playList.entries[next], partner ? m_playList.entries[*partner] : QString());
 }
-
-int offsetAt(int from, qint64 elapsedMs, int speed) {
-    return from - int(std::max<qint64>(elapsedMs, 0) * speed / kTickMs);
-}
-
-int stepIntervalMs(int speed, double refreshHz) {
-    const double frameMs = 1000.0 / (refreshHz >= 1.0 ? refreshHz : 60.0);
-    const double unitMs = double(kTickMs) / std::max(speed, 1);
-    return int(std::ceil(std::max(frameMs, unitMs)));
-}
-
-} // namespace ticker
 
 } // namespace vantrel

@@ -7,8 +7,11 @@
 #include <QString>
 #include <QTimer>
 #include <QtGlobal>
+#include <array>
 #include <functional>
 #include <optional>
+#include <string_view>
+#include <variant>
 
 namespace vantrel {
 
@@ -26,9 +29,19 @@ inline constexpr int kFitWholePicture = 4;
 /// The strip left free for the quotes and facts band at the bottom of the screen.
 inline constexpr int kBandRoomTwips = 500;
 
-/// The four effect numbers that are never drawn.
+/// A transition effect by its family's name and the variant.
+struct NamedEffect {
+    std::string_view family;
+    int variant;
+};
+/// The effects the show never draws.
+inline constexpr std::array<NamedEffect, 4> kLeftOutEffects{
+    {{"checkerboard", 3}, {"iris", 3}, {"zoom-in", 3}, {"push", 4}}};
+
+/// Whether the effect of this number is one the show leaves out.
 bool isSkippedEffect(int effect);
-/// Re-seeds with 113 and draws 0 to 113, again while the number is a skipped one.
+/// Re-seeds with a fixed number, then draws one of the catalogue's effects, again while it is
+/// one left out.
 int drawTransitionEffect(Random& random);
 
 /// The next position in list order: after the last entry, or from none (-1), the first one;
@@ -142,13 +155,39 @@ public:
     const TextList& playList() const { return m_playList; }
 
 private:
+    /// Nothing asked of the view, and nothing known yet of the picture after the one on show.
+    struct NothingAhead {};
+    /// In random order, the next picture's place, drawn while this one shows so that it decodes
+    /// meanwhile, and the partner drawn with it.
+    struct DrawnAhead {
+        qsizetype place;
+        std::optional<qsizetype> partner;
+    };
+    /// In random order, a partner that did not pair with the picture before it: it comes next.
+    struct PartnerNext {
+        qsizetype place;
+    };
+    /// A picture asked of the view and not on show yet.
+    struct SlideDue {
+        std::optional<qsizetype> partner;     ///< goes on after it when the two show side by side
+        std::optional<qsizetype> partnerNext; ///< a step back keeps a PartnerNext for after it
+    };
+    /// Where the show stands between two calls of the view. The pause is apart from it: it
+    /// holds through all of them.
+    using State = std::variant<NothingAhead, DrawnAhead, PartnerNext, SlideDue>;
+
     void showNextPicture();
-    void showPicture(qsizetype position, int effect, qsizetype partner = -1);
-    qsizetype partnerOf(qsizetype position, bool randomOrder);
+    void showPicture(qsizetype position, int effect, SlideDue due);
+    std::optional<qsizetype> partnerOf(qsizetype position, bool randomOrder);
+    std::optional<qsizetype> partnerOfNext(qsizetype position, bool randomOrder,
+                                           const State& before);
     void armUnlessPaused();
     void slideShown(qint16 loadResult, bool paired);
-    qsizetype nextPosition(bool randomOrder);
+    std::optional<qsizetype> takeDuePartner();
+    qsizetype nextPosition(bool randomOrder, const State& before);
     qsizetype drawRandom();
+    bool slideDue() const { return std::holds_alternative<SlideDue>(m_state); }
+    bool isPlace(std::optional<qsizetype> place) const;
     void dropFailedPicture();
     void prepareNextPicture();
 
@@ -160,46 +199,9 @@ private:
     SlideView& m_view;
     int m_intActivityCount = 0;
     std::optional<Deck> m_deck;
-    qsizetype m_drawnAhead = -1;   ///< the random place drawn for the next picture, or -1
-    qsizetype m_partnerAhead = -1; ///< the partner drawn with it, or -1
-    qsizetype m_partner = -1;      ///< the partner of the picture asked for, or -1
-    qsizetype m_nextDrawn = -1;    ///< a partner that did not pair: the next picture, or -1
-    bool m_slideDue = false;       ///< a picture is asked for and not shown yet
+    State m_state;
     bool m_paused = false;
     QStringList m_history; ///< the pictures shown, the last one on show, at most kHistory
 };
-
-/// The band's rules.
-namespace ticker {
-
-inline constexpr int kTickMs = 30;
-inline constexpr int kBandHeightTwips = 465;
-inline constexpr int kLabelTopTwips = 45;
-inline constexpr int kLabelHeightTwips = 375;
-
-/// Where a new line starts: right of its label by the width of the line that went before.
-inline int startOffset(int extentBefore) {
-    return 2 * extentBefore + 25;
-}
-
-struct Step {
-    int offset;
-    bool newLine; ///< the line has left on the left: a new one is due
-};
-
-/// One tick: the text moves left by `speed`; once it has gone past its own width, it starts
-/// again from the right.
-Step step(int offset, int extent, int speed);
-
-/// Where a line that stood at `from` stands `elapsedMs` later: `speed` units further left every
-/// tick of 30 ms, in whole units, so the line keeps its speed however often it is moved.
-int offsetAt(int from, qint64 elapsedMs, int speed);
-
-/// Milliseconds between two moves of the line: one frame of a display refreshed `refreshHz`
-/// times a second (60 when it does not say), or longer when the line takes longer than that to
-/// move by one unit.
-int stepIntervalMs(int speed, double refreshHz);
-
-} // namespace ticker
 
 } // namespace vantrel

@@ -6,6 +6,7 @@
 #include "show/SaverWindowName.h"
 #include "show/ScreenMirrors.h"
 #include "show/SlideOnView.h"
+#include "show/TickerBand.h"
 #include "show/TickerLabel.h"
 #include "sound/SoundRotation.h"
 #include "sound/clsSoundManager.h"

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <cmath>
 #include <set>
+#include <string>
 
 using namespace vantrel;
 
@@ -48,28 +49,51 @@ class TransitionsTest : public QObject {
 
 private Q_SLOTS:
     void everyNumberIsADistinctEffect() {
-        std::set<std::pair<int, int>> effects;
-        std::set<Family> families;
-        for (int number = 0; number < kEffectCount; ++number) {
+        std::set<std::pair<std::string, int>> effects;
+        std::set<std::string> families;
+        for (int number = 0; number < effectCount(); ++number) {
             const EffectChoice choice = effectFor(number);
-            QVERIFY(choice.variant < variantCount(choice.family));
-            effects.emplace(static_cast<int>(choice.family), choice.variant);
-            families.insert(choice.family);
+            QVERIFY(choice.variant >= 0 && choice.variant < choice.family->variants);
+            effects.emplace(choice.family->name, choice.variant);
+            families.insert(choice.family->name);
         }
-        QCOMPARE(effects.size(), std::size_t(kEffectCount));
+        QCOMPARE(effects.size(), std::size_t(effectCount()));
         QVERIFY(families.size() >= 25);
+    }
+
+    void cellOrdersCoverTheirGrid() {
+        // The cell painter looks up one share per cell, row by row, and shows a cell once the
+        // progress passes it: every cell must have one, below 1 so that the end shows them all.
+        for (int number = 0; number < effectCount(); ++number) {
+            const EffectChoice choice = effectFor(number);
+            if (!choice.family->cellOrder)
+                continue;
+            for (const QSize size : {kSize, QSize(1920, 1080), QSize(90, 160), QSize(3, 2)}) {
+                const CellOrder cells = choice.family->cellOrder(choice.variant, size);
+                const QString where = QStringLiteral("%1 %2 at %3x%4")
+                                          .arg(QLatin1String(choice.family->name))
+                                          .arg(choice.variant)
+                                          .arg(size.width())
+                                          .arg(size.height());
+                QVERIFY2(cells.columns > 0 && cells.rows > 0, qPrintable(where));
+                QVERIFY2(cells.order.size() == std::size_t(cells.columns) * cells.rows,
+                         qPrintable(where));
+                for (const float share : cells.order)
+                    QVERIFY2(share >= 0.0f && share < 1.0f, qPrintable(where));
+            }
+        }
     }
 
     void numbersOutsideTheRangeFallBackOnTheFirstEffect() {
         QCOMPARE(effectFor(-1), effectFor(0));
-        QCOMPARE(effectFor(kEffectCount), effectFor(0));
+        QCOMPARE(effectFor(effectCount()), effectFor(0));
     }
 
     void frames_data() {
         QTest::addColumn<int>("number");
-        for (int number = 0; number < kEffectCount; ++number) {
+        for (int number = 0; number < effectCount(); ++number) {
             const EffectChoice choice = effectFor(number);
-            QTest::addRow("%d %s %d", number, familyName(choice.family), choice.variant) << number;
+            QTest::addRow("%d %s %d", number, choice.family->name, choice.variant) << number;
         }
     }
 
@@ -113,7 +137,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("number");
         for (const int number : {7, 35, 62, 21, 48, 26, 53, 54}) {
             const EffectChoice choice = effectFor(number);
-            QTest::addRow("%d %s %d", number, familyName(choice.family), choice.variant) << number;
+            QTest::addRow("%d %s %d", number, choice.family->name, choice.variant) << number;
         }
     }
 

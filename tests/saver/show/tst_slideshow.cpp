@@ -1,7 +1,9 @@
 #include "HandClocks.h"
 #include "SaverFixture.h"
 #include "decoding/LoadResult.h"
+#include "display/TransitionCatalogue.h"
 #include "show/SlideShow.h"
+#include "show/TickerBand.h"
 #include "sound/SoundRotation.h"
 #include "storage/Random.h"
 #include "storage/SaverSettings.h"
@@ -55,6 +57,56 @@ public:
 
 const QStringList kThree{QStringLiteral("/p/a.png"), QStringLiteral("/p/b.png"),
                          QStringLiteral("/p/c.png")};
+
+/// An effect as the viewer knows it: its family's name and the variant.
+QString effectName(int effect) {
+    const EffectChoice choice = effectFor(effect);
+    return QStringLiteral("%1/%2").arg(QLatin1String(choice.family->name)).arg(choice.variant);
+}
+
+/// The effects of a show's first 300 pictures, from a generator in its first state.
+const char* const kRecordedEffects =
+    "curtain/0 push/2 iris/1 zoom-out/1 clock/1 random-blocks/2 random-bars/3 "
+    "fade-through-colour/2 blinds-horizontal/2 push/1 clock/5 blinds-vertical/3 zoom-out/2 "
+    "checkerboard/2 curtain/3 random-bars/2 push/3 push/1 comb/2 random-blocks/2 cross/1 "
+    "dissolve/1 clock/4 push/7 blinds-vertical/2 comb/0 wipe/5 zoom-out/2 wipe/2 comb/1 "
+    "diagonal-blocks/3 push/1 zoom-out/0 interlace/1 diagonal-blocks/1 zoom-in/2 slide/0 "
+    "push/5 iris/2 diagonal-blocks/1 diagonal-blocks/3 fade-through-colour/2 venetian/3 "
+    "blinds-horizontal/3 zoom-out/1 mosaic/1 slide/4 cross/0 diamond/1 clock/0 "
+    "diagonal-blocks/1 comb/2 curtain/2 wipe/6 spiral/0 slide/4 wipe/2 zoom-out/0 "
+    "blinds-horizontal/0 clock/3 clock/5 push/1 random-blocks/2 zoom-in/0 wipe/4 slide/6 "
+    "zoom-in/4 diagonal-blocks/1 random-bars/2 curtain/1 fade-through-colour/0 snake/2 "
+    "clock/5 random-bars/1 checkerboard/1 iris/1 spiral/3 box/1 push/6 checkerboard/2 "
+    "checkerboard/2 clock/5 snake/1 push/7 diamond/0 iris/1 clock/1 mosaic/1 interlace/1 "
+    "zoom-in/1 box/0 dissolve/1 diamond/0 diamond/1 diagonal-blocks/1 wipe/5 "
+    "fade-through-colour/0 spiral/2 box/2 fan/0 fan/0 dissolve/2 blinds-horizontal/3 "
+    "slide/2 curtain/1 blinds-vertical/0 curtain/3 random-blocks/3 clock/0 dissolve/1 "
+    "spiral/2 blinds-horizontal/2 fade-through-colour/1 barn-doors/1 wipe/6 clock/1 "
+    "zoom-in/0 barn-doors/3 blinds-vertical/0 iris/1 wipe/4 clock/4 diamond/1 diamond/0 "
+    "push/5 slide/1 curtain/1 fade-through-colour/0 zoom-out/2 random-bars/3 venetian/2 "
+    "barn-doors/2 fade-through-colour/0 slide/0 zoom-in/0 diagonal-blocks/1 venetian/0 "
+    "slide/1 push/0 random-bars/0 checkerboard/0 zoom-out/0 diamond/1 blinds-vertical/0 "
+    "diagonal-blocks/0 fan/1 zoom-in/1 diamond/0 fade-through-colour/2 clock/1 barn-doors/0 "
+    "zoom-in/0 diagonal-blocks/0 clock/1 fan/2 fade-through-colour/2 push/3 iris/2 "
+    "random-bars/0 comb/0 slide/4 fade-through-colour/1 clock/0 mosaic/2 dissolve/0 fade/0 "
+    "venetian/0 clock/5 venetian/0 spiral/2 random-blocks/3 fan/2 blinds-horizontal/1 "
+    "dissolve/1 slide/7 zoom-in/2 fan/2 clock/4 blinds-vertical/3 barn-doors/0 barn-doors/0 "
+    "spiral/0 zoom-in/1 blinds-horizontal/2 push/1 blinds-vertical/0 spiral/1 snake/0 fan/3 "
+    "fade-through-colour/0 push/1 fan/2 random-blocks/1 wipe/3 wipe/4 fade/0 "
+    "blinds-vertical/3 random-bars/2 slide/7 clock/3 snake/2 curtain/0 slide/0 "
+    "fade-through-colour/1 slide/6 dissolve/2 box/1 comb/1 cross/1 comb/0 slide/6 "
+    "dissolve/1 random-blocks/3 random-bars/3 clock/4 random-bars/1 zoom-in/1 "
+    "blinds-vertical/2 curtain/0 diagonal-blocks/2 blinds-horizontal/1 spiral/2 interlace/0 "
+    "iris/1 fade/0 zoom-out/0 iris/1 iris/0 curtain/0 fan/1 wipe/7 comb/0 curtain/3 "
+    "fade-through-colour/1 zoom-out/2 random-bars/0 fade-through-colour/1 iris/0 iris/0 "
+    "venetian/1 box/1 random-blocks/1 blinds-horizontal/2 blinds-horizontal/0 barn-doors/0 "
+    "comb/2 diamond/1 slide/6 wipe/6 interlace/1 random-blocks/0 clock/3 snake/0 curtain/2 "
+    "diamond/0 diagonal-blocks/1 random-blocks/3 comb/3 spiral/3 random-blocks/3 slide/3 "
+    "wipe/4 mosaic/1 clock/2 diagonal-blocks/2 spiral/1 box/0 snake/0 fan/3 spiral/3 "
+    "venetian/3 fade/0 fade-through-colour/2 slide/4 wipe/3 fade/0 cross/0 mosaic/2 box/3 "
+    "snake/1 blinds-horizontal/3 slide/1 interlace/1 random-blocks/0 venetian/3 zoom-out/1 "
+    "barn-doors/2 snake/0 iris/0 random-bars/2 zoom-in/0 fan/0 diamond/1 barn-doors/3 "
+    "fade-through-colour/1 checkerboard/2 comb/1 push/1 clock/0 fade-through-colour/0";
 
 } // namespace
 
@@ -154,6 +206,41 @@ private Q_SLOTS:
                  QStringList({six[3], six[4], six[5], QString(), six[1]}));
     }
 
+    // In random order a partner that did not pair comes next, even after a step back to the
+    // picture before, taken during the transition; also when the step back's picture is still
+    // decoding as the next tick comes.
+    void aStepBackKeepsThePartnerThatComesNext_data() {
+        QTest::addColumn<bool>("stepBackDecodesSlowly");
+        QTest::newRow("step back shown at once") << false;
+        QTest::newRow("next tick while the step back decodes") << true;
+    }
+    void aStepBackKeepsThePartnerThatComesNext() {
+        QFETCH(bool, stepBackDecodesSlowly);
+        set(Setting::Random, QStringLiteral("1"));
+        QStringList wide;
+        for (int i = 0; i < 8; ++i) {
+            wide << QStringLiteral("/p/wide%1.png").arg(i);
+        }
+        started(wide, true, false, {}, true);
+        tick();
+        m_show->transitionEnded();
+        // A partner is drawn for nearly every slide; none when the draw lands on the slide itself.
+        do {
+            tick();
+            if (m_view->slides.last().partner.isEmpty()) {
+                m_show->transitionEnded();
+            }
+        } while (m_view->slides.last().partner.isEmpty());
+        const QString partner = m_view->slides.last().partner;
+        const QString before = m_view->slides[m_view->slides.size() - 2].path;
+        m_view->holdBack = stepBackDecodesSlowly;
+        m_show->showPrevious();
+        QCOMPARE(m_view->lastShown(), before);
+        m_show->transitionEnded(); // the transition the step back came in
+        tick();
+        QCOMPARE(m_view->lastShown(), partner);
+    }
+
     // In random order a partner is the next picture drawn: when it does not pair it is the next
     // slide, and without repeats a pair counts both pictures as shown.
     void portraitPairsInRandomOrder() {
@@ -250,7 +337,7 @@ private Q_SLOTS:
             QCOMPARE(m_timer->interval(), 2000);
             const Slide& slide = m_view->slides.last();
             QVERIFY(!slide.transition);
-            QVERIFY(slide.effect >= 0 && slide.effect <= 113);
+            QVERIFY(slide.effect >= 0 && slide.effect < effectCount());
             QVERIFY(!slides::isSkippedEffect(slide.effect));
         }
         QCOMPARE(shown, (QStringList{kThree[0], kThree[1], kThree[2], kThree[0]}));
@@ -494,16 +581,37 @@ private Q_SLOTS:
         QVERIFY(!m_timer->isActive());
     }
 
+    // Recorded from the show: the same seed brings the same effects in the same order however
+    // the catalogue is laid out. A new family deals the numbers afresh and changes the record.
+    void theSameSeedDrawsTheSameEffects() {
+        m_random = Random();
+        started(kThree, false);
+        QStringList drawn;
+        for (int i = 0; i < 300; ++i) {
+            tick();
+            drawn.append(effectName(m_view->slides.last().effect));
+        }
+        const QStringList recorded =
+            QString::fromLatin1(kRecordedEffects).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QCOMPARE(drawn.size(), recorded.size());
+        for (qsizetype i = 0; i < drawn.size(); ++i) {
+            QVERIFY2(drawn[i] == recorded[i],
+                     qPrintable(QStringLiteral("picture %1 came with %2, recorded %3")
+                                    .arg(i)
+                                    .arg(drawn[i], recorded[i])));
+        }
+    }
+
     void effectsCoverTheRangeButTheSkippedFour() {
         Random random;
         QSet<int> seen;
         for (int i = 0; i < 20000; ++i) {
             const int effect = slides::drawTransitionEffect(random);
-            QVERIFY(effect >= 0 && effect <= 113);
+            QVERIFY(effect >= 0 && effect < effectCount());
             QVERIFY2(!slides::isSkippedEffect(effect), qPrintable(QString::number(effect)));
             seen.insert(effect);
         }
-        QCOMPARE(seen.size(), 110);
+        QCOMPARE(seen.size(), effectCount() - qsizetype(slides::kLeftOutEffects.size()));
     }
 
     void inOrder_data() {
