@@ -238,6 +238,9 @@ private Q_SLOTS:
             const pid_t child = ::fork();
             QVERIFY(child >= 0);
             if (child == 0) {
+                // As in the program, the signal's own action ends the process, not the test
+                // framework's handler (which would stop to print a stack trace).
+                std::signal(signal, SIG_DFL);
                 for (int i = 1;; ++i) {
                     if (i == 1) {
                         [[maybe_unused]] const ssize_t told = ::write(started[1], "x", 1);
