@@ -18,9 +18,6 @@ namespace vantrel {
 
 namespace {
 
-const QString kApplication = QStringLiteral("Vantrel");
-const QString kSection = QStringLiteral("Start");
-const QString kMinutesKey = QStringLiteral("IDLE_MINUTES");
 const QString kWatcherLock = QStringLiteral("watch-idle");
 constexpr int kStopWaitMs = 2000;
 
@@ -37,7 +34,7 @@ QString entryString(QString text) {
 int storedIdleMinutes(const SettingsStore& store) {
     QString text;
     try {
-        text = store.ReadSetting(kApplication, kSection, kMinutesKey, QString());
+        text = store.readForSaver(Setting::IdleMinutes);
     } catch (const Failure&) {
         return kDefaultIdleMinutes; // an unreadable store is the settings' own report
     }
@@ -47,7 +44,7 @@ int storedIdleMinutes(const SettingsStore& store) {
 }
 
 void storeIdleMinutes(SettingsStore& store, int minutes) {
-    store.WriteSetting(kApplication, kSection, kMinutesKey, QString::number(minutes));
+    store.write(Setting::IdleMinutes, QString::number(minutes));
 }
 
 QString idleStartEntryPath() {

@@ -205,10 +205,8 @@ void frmConfig::makeFolders() {
 
 void frmConfig::restorePosition() {
     setWindowState(Qt::WindowNoState);
-    const WindowPosition stored = RestoreWindowPosition(m_store, kWindowName);
-    const QString never = m_store.ReadSetting(QStringLiteral("VANTREL"), kWindowName,
-                                              QStringLiteral("left"), QString());
-    if (never.isEmpty()) {
+    const WindowPosition stored = RestoreWindowPosition(m_store);
+    if (!stored.kept) {
         // Nothing kept yet: the first opening stands in the middle of the screen.
         const QRect screen = this->screen()->availableGeometry();
         const QSize size = twipsRect(*this, 0, 0, kWidthTwips, kHeightTwips).size();
@@ -282,7 +280,7 @@ void frmConfig::closeEvent(QCloseEvent* event) {
         twips(frame.width(), logicalDpiX()), twips(frame.height(), logicalDpiY())};
     const bool normal =
         !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
-    passOver([&] { SaveWindowPosition(m_store, kWindowName, geometry, normal); });
+    passOver([&] { SaveWindowPosition(m_store, geometry, normal); });
     if (m_services.closeHelp) {
         m_services.closeHelp();
     }

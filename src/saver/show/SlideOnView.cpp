@@ -45,8 +45,8 @@ QImage sharedPart(const QImage& frame, QRect rect) {
 
 SlideLook readSlideLook(SettingsStore& store) {
     const StoredColour back = readSaverColours(store).backColor;
-    return {QColor(back.red(), back.green(), back.blue()), showOption(store, "BLUR_FILL"),
-            showOption(store, "CAPTION")};
+    return {QColor(back.red(), back.green(), back.blue()), showOption(store, Setting::BlurFill),
+            showOption(store, Setting::Caption)};
 }
 
 QString slideRequest(const QString& path, const QString& partner) {

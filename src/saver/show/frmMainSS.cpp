@@ -96,14 +96,14 @@ void frmMainSS::opening() {
         m_views.add(*m_env.mirrors);
     }
     SlideShow::Options show{m_env.strAppPath, m_preview, !transitionsOff, {}};
-    if (showOption(m_env.store, "NO_REPEATS")) {
+    if (showOption(m_env.store, Setting::NoRepeats)) {
         show.deckFile = m_env.strAppPath + QStringLiteral("/deck.txt");
     }
-    show.portraitPairs = showOption(m_env.store, "PORTRAIT_PAIRS");
-    show.panZoom = showOption(m_env.store, "PAN_ZOOM");
+    show.portraitPairs = showOption(m_env.store, Setting::PortraitPairs);
+    show.panZoom = showOption(m_env.store, Setting::PanZoom);
     m_show = std::make_unique<SlideShow>(std::move(playList), std::move(show), m_env.store,
                                          m_random, *m_tmr, m_views);
-    m_showKeys = !m_preview && !m_env.hostedByLocker && showOption(m_env.store, "SHOW_KEYS");
+    m_showKeys = !m_preview && !m_env.hostedByLocker && showOption(m_env.store, Setting::ShowKeys);
     m_lngScrollSpeed = readSaverScrollSpeed(m_env.store);
     // The line moves once a frame, or less often when it would not move a whole unit.
     tmrScroll.setInterval(ticker::stepIntervalMs(m_lngScrollSpeed, currentScreen()->refreshRate()));

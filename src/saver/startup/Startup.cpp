@@ -173,10 +173,7 @@ StartupState runStartup(const QString& arguments, SettingsStore& store,
     });
     startupStep([&] {
         const QString fallback = defaultDataFolder();
-        state.strAppPath =
-            dataFolderFrom(store.ReadSetting(QStringLiteral("VANTREL"), QStringLiteral("SETTINGS"),
-                                             QStringLiteral("PATH"), fallback),
-                           fallback);
+        state.strAppPath = dataFolderFrom(store.readForSaver(Setting::Path), fallback);
         // Only the default folder is ours to make; a folder the settings name is the user's.
         if (state.strAppPath == fallback) {
             QDir().mkpath(fallback);

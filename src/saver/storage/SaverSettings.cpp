@@ -124,15 +124,16 @@ QString readDialogPause(const SettingsStore& store) {
     return store.readForDialog(Setting::Pause);
 }
 
-bool showOption(const SettingsStore& store, const char* key) {
+bool showOption(const SettingsStore& store, Setting option) {
     try {
-        return store
-                   .ReadSetting(QStringLiteral("Vantrel"), QStringLiteral("Show"),
-                                QString::fromLatin1(key), QStringLiteral("0"))
-                   .trimmed() == QLatin1String("1");
+        return store.readForSaver(option).trimmed() == QLatin1String("1");
     } catch (const Failure&) {
         return false; // the store's own readers report an unreadable store
     }
+}
+
+void storeShowOption(SettingsStore& store, Setting option, bool on) {
+    store.write(option, on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 } // namespace vantrel

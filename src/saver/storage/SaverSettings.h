@@ -39,11 +39,13 @@ int scrollSpeedFrom(qint32 stored);
 /// The whole seconds of PAUSE × 1000. The slide timer holds at most 65535 ms and a pause under
 /// a second would keep it spinning, so only 1 to 65 whole seconds are taken; anything else is 2.
 int readSlideIntervalMs(const SettingsStore& store);
-bool readRandomPictures(const SettingsStore& store);
-/// Whether the show's option of that key (application Vantrel, section Show) is on: the text
-/// 1; off where it is missing, anything else, or the store cannot be read.
-bool showOption(const SettingsStore& store, const char* key); ///< RANDOM is the number 1
-bool readBandAreaReserved(const SettingsStore& store);        ///< FULLSCREEN is anything but "0"
+bool readRandomPictures(const SettingsStore& store); ///< RANDOM is the number 1
+/// Whether one of the show's options (a row of type Switch) is on: the text 1; off where it is
+/// missing, anything else, or the store cannot be read.
+bool showOption(const SettingsStore& store, Setting option);
+/// Stores one of the show's options as 1 or 0.
+void storeShowOption(SettingsStore& store, Setting option, bool on);
+bool readBandAreaReserved(const SettingsStore& store); ///< FULLSCREEN is anything but "0"
 
 } // namespace vantrel
 

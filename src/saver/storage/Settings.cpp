@@ -17,38 +17,6 @@ namespace vantrel {
 
 namespace {
 
-using enum Conversion;
-
-// Indexed by Setting. The dialog and the saver read several keys with their own defaults and
-// conversions; both rules stand side by side so they cannot drift apart unnoticed.
-constexpr SettingKey kKeys[] = {
-    {"Vantrel", "Properties", "PAUSE", ReaderRule{"2", None}, ReaderRule{"2", FloatingPoint}},
-    {"Vantrel", "Properties", "RANDOM", ReaderRule{"0", WholeNumber16},
-     ReaderRule{"0", FloatingPoint}},
-    {"Vantrel", "Properties", "FULLSCREEN", ReaderRule{"1", WholeNumber16}, ReaderRule{"1", Text}},
-    {"Vantrel", "Properties", "TRANS_EFFECT", ReaderRule{"0", WholeNumber16},
-     ReaderRule{"0", FloatingPoint}},
-    {"Vantrel", "Properties", "MUTE", ReaderRule{"0", WholeNumber16}, ReaderRule{"0", Text}},
-    {"Vantrel", "Properties", "RANDOM_SOUNDS", ReaderRule{"0", WholeNumber16},
-     ReaderRule{"0", WholeNumber16}},
-    {"Vantrel", "Properties", "ScrollSpeed", ReaderRule{"2", WholeNumber32},
-     ReaderRule{"5", WholeNumber32}},
-    {"Vantrel", "Preferences", "BackColor", ReaderRule{"0", WholeNumber32},
-     ReaderRule{"0", WholeNumber32}},
-    {"Vantrel", "Preferences", "TriviaBackColor", ReaderRule{"0", WholeNumber32},
-     ReaderRule{"0", WholeNumber32}},
-    {"Vantrel", "Preferences", "TriviaTextColor", ReaderRule{"16777215", WholeNumber32},
-     ReaderRule{"16777215", WholeNumber32}},
-    {"Vantrel", "Preferences", "FIRSTRUN", std::nullopt, ReaderRule{"N", Text}},
-    {"VANTREL", "SETTINGS", "PATH", std::nullopt, ReaderRule{"", None}},
-    {"VANTREL", "frmConfig", "left", ReaderRule{"0", FloatingPoint}, std::nullopt},
-    {"VANTREL", "frmConfig", "top", ReaderRule{"0", FloatingPoint}, std::nullopt},
-    {"VANTREL", "frmConfig", "width", std::nullopt, std::nullopt},
-    {"VANTREL", "frmConfig", "height", std::nullopt, std::nullopt},
-};
-
-static_assert(std::size(kKeys) == static_cast<std::size_t>(Setting::Height) + 1);
-
 QString keyPath(const QString& application, const QString& section, const QString& key) {
     return (application + u'/' + section + u'/' + key).toLower();
 }
@@ -68,11 +36,11 @@ double parseNumber(const QString& text) {
 } // namespace
 
 std::span<const SettingKey> settingKeys() {
-    return kKeys;
+    return kSettingKeys;
 }
 
 const SettingKey& settingKey(Setting setting) {
-    return kKeys[static_cast<std::size_t>(setting)];
+    return kSettingKeys[static_cast<std::size_t>(setting)];
 }
 
 qint32 toWholeNumber(const QString& text, int bits) {
@@ -180,28 +148,26 @@ void SettingsStore::write(Setting setting, const QString& text) {
                  QString::fromLatin1(k.key), text);
 }
 
-WindowPosition RestoreWindowPosition(const SettingsStore& store, const QString& windowName) {
-    const QString app = QStringLiteral("VANTREL");
-    const QString zero = QStringLiteral("0");
-    return {toFloatingPoint(store.ReadSetting(app, windowName, QStringLiteral("left"), zero)),
-            toFloatingPoint(store.ReadSetting(app, windowName, QStringLiteral("top"), zero))};
+WindowPosition RestoreWindowPosition(const SettingsStore& store) {
+    WindowPosition position{toFloatingPoint(store.readForDialog(Setting::Left)),
+                            toFloatingPoint(store.readForDialog(Setting::Top))};
+    position.kept = !store.read(Setting::Left, ReaderRule{"", Conversion::None}).isEmpty();
+    return position;
 }
 
-void SaveWindowPosition(SettingsStore& store, const QString& windowName,
-                        const WindowGeometry& geometry, bool stateIsNormal) {
+void SaveWindowPosition(SettingsStore& store, const WindowGeometry& geometry, bool stateIsNormal) {
     if (!stateIsNormal) {
         return;
     }
-    const QString app = QStringLiteral("VANTREL");
     const auto single = [](double v) {
         char text[32];
         const auto end = std::to_chars(std::begin(text), std::end(text), static_cast<float>(v)).ptr;
         return QString::fromLatin1(text, end - text);
     };
-    store.WriteSetting(app, windowName, QStringLiteral("left"), single(geometry.left));
-    store.WriteSetting(app, windowName, QStringLiteral("top"), single(geometry.top));
-    store.WriteSetting(app, windowName, QStringLiteral("width"), single(geometry.width));
-    store.WriteSetting(app, windowName, QStringLiteral("height"), single(geometry.height));
+    store.write(Setting::Left, single(geometry.left));
+    store.write(Setting::Top, single(geometry.top));
+    store.write(Setting::Width, single(geometry.width));
+    store.write(Setting::Height, single(geometry.height));
 }
 
 } // namespace vantrel

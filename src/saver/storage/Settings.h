@@ -1,8 +1,9 @@
 #pragma once
 
+#include "storage/SettingKeys.h"
+
 #include <QString>
 #include <memory>
-#include <optional>
 #include <span>
 
 class QSettings;
@@ -11,50 +12,7 @@ namespace vantrel {
 
 class Failure;
 
-/// How a reader turns a stored text into the value it uses.
-enum class Conversion {
-    None,          ///< the text as it stands
-    Text,          ///< compared with a fixed text, case counting
-    WholeNumber16, ///< a number in the user's locale, halves to even, 16-bit
-    WholeNumber32, ///< the same, 32-bit
-    FloatingPoint, ///< a number in the user's locale
-};
-
-/// What one reader of a key passes as default and how it converts.
-struct ReaderRule {
-    const char* defaultText;
-    Conversion conversion;
-};
-
-/// One key of the store, with the rules of its two readers (the settings dialog and the saver).
-struct SettingKey {
-    const char* application;
-    const char* section;
-    const char* key;
-    std::optional<ReaderRule> dialog;
-    std::optional<ReaderRule> saver;
-};
-
-enum class Setting {
-    Pause,
-    Random,
-    FullScreen,
-    TransEffect,
-    Mute,
-    RandomSounds,
-    ScrollSpeed,
-    BackColor,
-    TriviaBackColor,
-    TriviaTextColor,
-    FirstRun,
-    Path,
-    Left,
-    Top,
-    Width,
-    Height,
-};
-
-/// The one table of every key.
+/// Every key, its place and its readers' rules: the table itself.
 std::span<const SettingKey> settingKeys();
 const SettingKey& settingKey(Setting setting);
 
@@ -78,6 +36,9 @@ public:
     static QString defaultFilePath();
     QString filePath() const;
 
+    /// A value by its names as they stand, for looking at the file itself from outside. The
+    /// program reads and writes only through the rows of its keys (read, readForSaver,
+    /// readForDialog, write), so that no name is spelt twice.
     /// Throws Failure 75, naming the file, when the store's file is there but cannot be read:
     /// a folder, a pipe or a device in its place, or a file larger than a store can be
     /// (kMostStoreBytes). Such a file is never opened for more than a look, nor written over.
@@ -107,10 +68,11 @@ private:
     mutable QString m_saidWhy;                     ///< why the file was last left alone, said once
 };
 
-/// The window position kept under application VANTREL, section = the window's name, in twips.
+/// The settings dialog's place on the screen (Setting::Left to Setting::Height), in twips.
 struct WindowPosition {
     double left = 0;
     double top = 0;
+    bool kept = false; ///< whether a place was ever stored
 };
 struct WindowGeometry {
     double left = 0;
@@ -119,12 +81,10 @@ struct WindowGeometry {
     double height = 0;
 };
 
-/// The stored left and top of a window (default 0 each). Throws Failure 13 on a text that is no
-/// number.
-WindowPosition RestoreWindowPosition(const SettingsStore& store, const QString& windowName);
+/// The stored left and top (default 0 each). Throws Failure 13 on a text that is no number.
+WindowPosition RestoreWindowPosition(const SettingsStore& store);
 /// Stores left, top, width and height, each as the shortest text of a single-precision number.
 /// Does nothing unless the window's state is normal.
-void SaveWindowPosition(SettingsStore& store, const QString& windowName,
-                        const WindowGeometry& geometry, bool stateIsNormal);
+void SaveWindowPosition(SettingsStore& store, const WindowGeometry& geometry, bool stateIsNormal);
 
 } // namespace vantrel

@@ -6,6 +6,8 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -13,6 +15,100 @@
 using namespace vantrel;
 using vantrel::test::RecordingMessages;
 using vantrel::test::reportOf;
+
+namespace {
+
+/// One way the program writes to the store, and every key of the file afterwards with its value:
+/// the names as the file has always spelt them.
+struct StoredPlace {
+    const char* name;
+    std::function<void(SettingsStore&)> write;
+    QMap<QString, QString> file;
+};
+
+const std::vector<StoredPlace>& storedPlaces() {
+    const auto set = [](Setting setting, const char* text) {
+        return [=](SettingsStore& store) {
+            store.write(setting, QString::fromUtf8(text));
+        };
+    };
+    const auto show = [](Setting option, bool on) {
+        return [=](SettingsStore& store) {
+            storeShowOption(store, option, on);
+        };
+    };
+    static const std::vector<StoredPlace> places{
+        {"pause", set(Setting::Pause, "7"), {{"vantrel/properties/pause", "7"}}},
+        {"random", set(Setting::Random, "1"), {{"vantrel/properties/random", "1"}}},
+        {"band", set(Setting::FullScreen, "0"), {{"vantrel/properties/fullscreen", "0"}}},
+        {"transitions", set(Setting::TransEffect, "1"), {{"vantrel/properties/trans_effect", "1"}}},
+        {"mute", set(Setting::Mute, "1"), {{"vantrel/properties/mute", "1"}}},
+        {"random sounds",
+         set(Setting::RandomSounds, "1"),
+         {{"vantrel/properties/random_sounds", "1"}}},
+        {"scroll speed",
+         set(Setting::ScrollSpeed, "12"),
+         {{"vantrel/properties/scrollspeed", "12"}}},
+        {"back colour", set(Setting::BackColor, "255"), {{"vantrel/preferences/backcolor", "255"}}},
+        {"trivia back colour",
+         set(Setting::TriviaBackColor, "65280"),
+         {{"vantrel/preferences/triviabackcolor", "65280"}}},
+        {"trivia text colour",
+         set(Setting::TriviaTextColor, "16711680"),
+         {{"vantrel/preferences/triviatextcolor", "16711680"}}},
+        {"first run", set(Setting::FirstRun, "Y"), {{"vantrel/preferences/firstrun", "Y"}}},
+        {"data folder",
+         set(Setting::Path, "/home/someone/Pictures"),
+         {{"vantrel/settings/path", "/home/someone/Pictures"}}},
+        {"idle minutes", set(Setting::IdleMinutes, "25"), {{"vantrel/start/idle_minutes", "25"}}},
+        {"no repeats on", show(Setting::NoRepeats, true), {{"vantrel/show/no_repeats", "1"}}},
+        {"no repeats off", show(Setting::NoRepeats, false), {{"vantrel/show/no_repeats", "0"}}},
+        {"portrait pairs",
+         show(Setting::PortraitPairs, true),
+         {{"vantrel/show/portrait_pairs", "1"}}},
+        {"caption", show(Setting::Caption, true), {{"vantrel/show/caption", "1"}}},
+        {"blur fill", show(Setting::BlurFill, true), {{"vantrel/show/blur_fill", "1"}}},
+        {"pan and zoom", show(Setting::PanZoom, true), {{"vantrel/show/pan_zoom", "1"}}},
+        {"show keys", show(Setting::ShowKeys, true), {{"vantrel/show/show_keys", "1"}}},
+        {"dialog's place",
+         [](SettingsStore& store) {
+             SaveWindowPosition(store, {1200, 0.1, 8340, 6700.5}, true);
+         },
+         {{"vantrel/frmconfig/left", "1200"},
+          {"vantrel/frmconfig/top", "0.1"},
+          {"vantrel/frmconfig/width", "8340"},
+          {"vantrel/frmconfig/height", "6700.5"}}},
+    };
+    return places;
+}
+
+/// A store file as the program has always written it, every key away from its default.
+constexpr char kEarlierFile[] = "[vantrel]\n"
+                                "frmconfig\\height=6700.5\n"
+                                "frmconfig\\left=1200\n"
+                                "frmconfig\\top=0.1\n"
+                                "frmconfig\\width=8340\n"
+                                "preferences\\backcolor=255\n"
+                                "preferences\\firstrun=Y\n"
+                                "preferences\\triviabackcolor=65280\n"
+                                "preferences\\triviatextcolor=16711680\n"
+                                "properties\\fullscreen=0\n"
+                                "properties\\mute=1\n"
+                                "properties\\pause=7\n"
+                                "properties\\random=1\n"
+                                "properties\\random_sounds=1\n"
+                                "properties\\scrollspeed=12\n"
+                                "properties\\trans_effect=1\n"
+                                "settings\\path=/home/someone/Pictures\n"
+                                "show\\blur_fill=1\n"
+                                "show\\caption=1\n"
+                                "show\\no_repeats=1\n"
+                                "show\\pan_zoom=1\n"
+                                "show\\portrait_pairs=1\n"
+                                "show\\show_keys=1\n"
+                                "start\\idle_minutes=25\n";
+
+} // namespace
 
 class TestSettings : public QObject {
     Q_OBJECT
@@ -384,10 +480,102 @@ private Q_SLOTS:
         QVERIFY(report.endsWith(QStringLiteral("Error Number: %1").arg(number)));
     }
 
+    // Each way of writing reaches the key, and only the key, where the program always kept it.
+    void everyKeyKeepsItsPlaceInTheFile_data() {
+        QTest::addColumn<int>("place");
+        for (std::size_t i = 0; i < storedPlaces().size(); ++i) {
+            QTest::newRow(storedPlaces()[i].name) << int(i);
+        }
+    }
+    void everyKeyKeepsItsPlaceInTheFile() {
+        QFETCH(int, place);
+        const StoredPlace& expected = storedPlaces()[std::size_t(place)];
+        SettingsStore store(iniPath());
+        expected.write(store);
+        QSettings file(iniPath(), QSettings::IniFormat);
+        QMap<QString, QString> found;
+        for (const QString& key : file.allKeys()) {
+            found.insert(key, file.value(key).toString());
+        }
+        QCOMPARE(found, expected.file);
+    }
+
+    // A key added to the table has to be given its place above, where it cannot move unseen.
+    void everyKeyOfTheTableHasAPlaceInTheFile() {
+        QSet<QString> placed;
+        for (const StoredPlace& place : storedPlaces()) {
+            for (const QString& key : place.file.keys()) {
+                placed.insert(key);
+            }
+        }
+        for (const SettingKey& row : settingKeys()) {
+            const QString name = QString::fromLatin1(row.application) + u'/' +
+                                 QString::fromLatin1(row.section) + u'/' +
+                                 QString::fromLatin1(row.key);
+            QVERIFY2(placed.contains(name.toLower()), qPrintable(name));
+        }
+    }
+
+    // What every path writes, all together, is the file the program has always written; and
+    // that file reads as the values it was written with.
+    void aFileWrittenEarlierReadsTheSame() {
+        {
+            SettingsStore store(iniPath());
+            for (const StoredPlace& place : storedPlaces()) {
+                if (qstrcmp(place.name, "no repeats off") != 0) {
+                    place.write(store);
+                }
+            }
+        }
+        QFile written(iniPath());
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), QByteArray(kEarlierFile));
+        written.close();
+
+        QFile::remove(iniPath());
+        QVERIFY(written.open(QIODevice::WriteOnly));
+        QVERIFY(written.write(kEarlierFile) > 0);
+        written.close();
+        SettingsStore store(iniPath());
+        const SaverColours colours = readSaverColours(store);
+        QCOMPARE(colours.backColor.value, 255);
+        QCOMPARE(colours.triviaBackColor.value, 65280);
+        QCOMPARE(colours.triviaTextColor.value, 16711680);
+        QVERIFY(readMuted(store));
+        QVERIFY(readRandomSounds(store));
+        QVERIFY(!readQuotesBandOn(store));
+        QVERIFY(!readBandAreaReserved(store));
+        QVERIFY(readTransitionsOff(store));
+        QCOMPARE(readSaverScrollSpeed(store), 12);
+        QCOMPARE(readSlideIntervalMs(store), 7000);
+        QVERIFY(readRandomPictures(store));
+        for (const Setting option : {Setting::NoRepeats, Setting::PortraitPairs, Setting::Caption,
+                                     Setting::BlurFill, Setting::PanZoom, Setting::ShowKeys}) {
+            QVERIFY2(showOption(store, option), settingKey(option).key);
+        }
+        QCOMPARE(store.readForSaver(Setting::FirstRun), QStringLiteral("Y"));
+        QCOMPARE(store.readForSaver(Setting::Path), QStringLiteral("/home/someone/Pictures"));
+        QCOMPARE(store.readForSaver(Setting::IdleMinutes), QStringLiteral("25"));
+
+        const DialogColours dialog = readDialogColours(store);
+        QCOMPARE(dialog.backColor->value, 255);
+        QCOMPARE(dialog.triviaTextColor->value, 16711680);
+        QCOMPARE(readDialogScrollSpeed(store), 12);
+        QCOMPARE(readDialogPause(store), QStringLiteral("7"));
+        QCOMPARE(readCheckState(store, Setting::FullScreen), 0);
+        QCOMPARE(readCheckState(store, Setting::Mute), 1);
+        QCOMPARE(readCheckState(store, Setting::TransEffect), 1);
+        const WindowPosition place = RestoreWindowPosition(store);
+        QCOMPARE(place.left, 1200.0);
+        QCOMPARE(place.top, 0.1);
+        QVERIFY(place.kept);
+    }
+
     void windowPosition() {
         SettingsStore store(iniPath());
-        QCOMPARE(RestoreWindowPosition(store, QStringLiteral("frmConfig")).left, 0.0);
-        SaveWindowPosition(store, QStringLiteral("frmConfig"), {1200, 0.1, 8340, 6700.5}, true);
+        QCOMPARE(RestoreWindowPosition(store).left, 0.0);
+        QVERIFY(!RestoreWindowPosition(store).kept);
+        SaveWindowPosition(store, {1200, 0.1, 8340, 6700.5}, true);
         const QString app = QStringLiteral("VANTREL");
         const QString section = QStringLiteral("frmConfig");
         QCOMPARE(store.ReadSetting(app, section, QStringLiteral("left"), {}),
@@ -395,11 +583,12 @@ private Q_SLOTS:
         QCOMPARE(store.ReadSetting(app, section, QStringLiteral("top"), {}), QStringLiteral("0.1"));
         QCOMPARE(store.ReadSetting(app, section, QStringLiteral("height"), {}),
                  QStringLiteral("6700.5"));
-        const WindowPosition restored = RestoreWindowPosition(store, section);
+        const WindowPosition restored = RestoreWindowPosition(store);
         QCOMPARE(restored.left, 1200.0);
         QCOMPARE(restored.top, 0.1);
+        QVERIFY(restored.kept);
 
-        SaveWindowPosition(store, section, {5, 5, 5, 5}, false); // maximised: nothing stored
+        SaveWindowPosition(store, {5, 5, 5, 5}, false); // maximised: nothing stored
         QCOMPARE(store.ReadSetting(app, section, QStringLiteral("left"), {}),
                  QStringLiteral("1200"));
     }
