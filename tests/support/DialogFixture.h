@@ -9,6 +9,7 @@
 #include <QColorDialog>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -52,6 +53,17 @@ struct DialogFixture {
     std::unique_ptr<frmConfig> loaded() {
         auto d = dialog();
         d->Load();
+        return d;
+    }
+
+    /// A loaded dialog on the screen, once it is the active window.
+    std::unique_ptr<frmConfig> shown() {
+        auto d = loaded();
+        d->show();
+        d->activateWindow();
+        if (!QTest::qWaitForWindowActive(d.get())) {
+            qWarning("the dialog did not become active");
+        }
         return d;
     }
 

@@ -67,15 +67,7 @@ class TestFrmConfig : public QObject {
     std::unique_ptr<DialogFixture> m_fixture;
 
     DialogFixture& f() { return *m_fixture; }
-    std::unique_ptr<frmConfig> shown() {
-        auto d = f().loaded();
-        d->show();
-        d->activateWindow();
-        if (!QTest::qWaitForWindowActive(d.get())) {
-            qWarning("the dialog did not become active");
-        }
-        return d;
-    }
+    std::unique_ptr<frmConfig> shown() { return f().shown(); }
     static QString colour(const QLabel* swatch) { return OptionsPage::swatchColour(swatch).name(); }
 
 private Q_SLOTS:

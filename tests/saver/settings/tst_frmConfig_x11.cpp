@@ -24,15 +24,7 @@ class TestFrmConfigX11 : public QObject {
     std::unique_ptr<DialogFixture> m_fixture;
     DialogFixture& f() { return *m_fixture; }
 
-    std::unique_ptr<frmConfig> shown() {
-        auto d = f().loaded();
-        d->show();
-        d->activateWindow();
-        if (!QTest::qWaitForWindowActive(d.get())) {
-            qWarning("the dialog did not become active");
-        }
-        return d;
-    }
+    std::unique_ptr<frmConfig> shown() { return f().shown(); }
 
     /// The settings dialog as the program's settings mode opens it.
     frmConfig* settingsMode(ProgramWindows& windows) {
