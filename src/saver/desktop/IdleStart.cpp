@@ -18,7 +18,6 @@ namespace vantrel {
 
 namespace {
 
-const QString kWatcherLock = QStringLiteral("watch-idle");
 constexpr int kStopWaitMs = 2000;
 
 // A string value of an entry, with the escapes that the Desktop Entry rules give strings.
@@ -91,14 +90,14 @@ bool idleStartOn() {
 }
 
 void stopIdleWatcher() {
-    const std::optional<qint64> watcher = platform::InstanceLock::holder(kWatcherLock);
+    const std::optional<qint64> watcher = platform::InstanceLock::holder(kWatcherLockName);
     if (!watcher || *watcher <= 0) {
         return;
     }
     ::kill(pid_t(*watcher), SIGTERM);
     QElapsedTimer waited;
     waited.start();
-    while (platform::InstanceLock::holder(kWatcherLock) && waited.elapsed() < kStopWaitMs) {
+    while (platform::InstanceLock::holder(kWatcherLockName) && waited.elapsed() < kStopWaitMs) {
         QThread::msleep(10);
     }
 }

@@ -16,6 +16,9 @@ void storeIdleMinutes(SettingsStore& store, int minutes);
 inline constexpr int kDefaultIdleMinutes = 10;
 inline constexpr int kMostIdleMinutes = 240;
 
+/// The name of the lock the idle watcher holds while it runs: one watcher a user and display.
+inline const QString kWatcherLockName = QStringLiteral("watch-idle");
+
 /// $XDG_CONFIG_HOME/autostart/vantrel3-watch-idle.desktop
 QString idleStartEntryPath();
 /// The entry that starts `program` as the watcher.

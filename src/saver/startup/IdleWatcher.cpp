@@ -77,14 +77,14 @@ int runIdleWatcher(int argc, char* argv[]) {
     QGuiApplication::setApplicationName(QStringLiteral("vantrel3"));
     QGuiApplication::setQuitOnLastWindowClosed(false);
 
-    platform::InstanceLock lock(QStringLiteral("watch-idle"));
+    platform::InstanceLock lock(kWatcherLockName);
     if (!lock.acquire()) {
-        if (const auto holder = platform::InstanceLock::holder(QStringLiteral("watch-idle"))) {
+        if (const auto holder = platform::InstanceLock::holder(kWatcherLockName)) {
             say(QStringLiteral("the idle watcher runs already (process %1)").arg(*holder));
             return 0;
         }
         say(QStringLiteral("cannot keep the idle watcher's lock file ") +
-            platform::InstanceLock::filePath(QStringLiteral("watch-idle")));
+            platform::InstanceLock::filePath(kWatcherLockName));
         return 1;
     }
     QString why;
