@@ -116,6 +116,6 @@ DecodedPicture decodeAvifFile(QIODevice& file, const QString&, QSize bound) {
 
 } // namespace
 
-const Codec kAvifCodec{"avif", &isAvif, &decodeAvifFile};
+extern const Codec kAvifCodec{"avif", &isAvif, &decodeAvifFile};
 
 } // namespace vantrel

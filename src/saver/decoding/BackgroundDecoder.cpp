@@ -51,6 +51,12 @@ BackgroundDecoder::~BackgroundDecoder() {
     m_inbox->loader = nullptr;
 }
 
+BackgroundDecoder::Decode BackgroundDecoder::inHelper(WithDate date) {
+    return [date](const QString& path, QSize bound) {
+        return decodeInHelper(path, bound, date);
+    };
+}
+
 int BackgroundDecoder::decodesRunning() {
     return g_decodesRunning.load();
 }

@@ -21,8 +21,11 @@ public:
     using Decode = std::function<DecodedPicture(const QString& path, QSize bound)>;
     using Done = std::function<void(const QString& path, DecodedPicture picture)>;
 
+    /// Decodes in the helper (decodeInHelper), the photo's date read only with `date`.
+    static Decode inHelper(WithDate date = WithDate::Yes);
+
     /// `decode` runs on the workers; tests put in one they hold back.
-    explicit BackgroundDecoder(Decode decode = decodeInHelper, QObject* parent = nullptr);
+    explicit BackgroundDecoder(Decode decode = inHelper(), QObject* parent = nullptr);
     ~BackgroundDecoder() override;
 
     /// Starts decoding `path` for `bound` unless it is decoding or decoded already. It takes

@@ -44,7 +44,7 @@ bool believable(const DecodeReply& reply, QSize bound) {
 QByteArray encodeRequest(const DecodeRequest& request) {
     return platform::encodedMessage([&](QDataStream& out) {
         out << kRequestMagic << request.id << platform::fileNameBytes(request.path)
-            << qint32(request.bound.width()) << qint32(request.bound.height());
+            << qint32(request.bound.width()) << qint32(request.bound.height()) << request.withDate;
     });
 }
 
@@ -55,11 +55,12 @@ std::optional<DecodeRequest> decodeRequest(const QByteArray& bytes) {
         QByteArray path;
         qint32 width = 0;
         qint32 height = 0;
-        in >> magic >> id >> path >> width >> height;
+        bool withDate = true;
+        in >> magic >> id >> path >> width >> height >> withDate;
         if (magic != kRequestMagic) {
             return std::nullopt;
         }
-        return DecodeRequest{id, platform::fileNameFromBytes(path), QSize(width, height)};
+        return DecodeRequest{id, platform::fileNameFromBytes(path), QSize(width, height), withDate};
     });
 }
 

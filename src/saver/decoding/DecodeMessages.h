@@ -16,6 +16,7 @@ struct DecodeRequest {
     quint64 id = 0; ///< counts up from 1; the reply names it
     QString path;
     QSize bound;
+    bool withDate = true; ///< whether the photo's date is read too
 };
 
 /// What the helper answers: the picture's facts, its pixels written into the memory file that

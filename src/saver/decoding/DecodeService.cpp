@@ -92,6 +92,7 @@ DecodeService::~DecodeService() = default;
 struct DecodeService::Shared {
     QString path;
     QSize bound;
+    WithDate date;
     bool done = false;
     int waiting = 0;      ///< callers that wait for it, or are about to take it
     DecodedPicture facts; ///< without the image
@@ -123,13 +124,13 @@ constexpr std::size_t kSharedAtMost = 8;
 
 } // namespace
 
-DecodedPicture DecodeService::decode(const QString& path, QSize bound) {
+DecodedPicture DecodeService::decode(const QString& path, QSize bound, WithDate date) {
     for (;;) {
         bool first = false;
-        const std::shared_ptr<Shared> shared = sharedDecode(path, bound, first);
+        const std::shared_ptr<Shared> shared = sharedDecode(path, bound, date, first);
         if (first) {
             std::shared_ptr<const MappedPixels> pixels;
-            DecodedPicture picture = decodeAlone(path, bound, pixels);
+            DecodedPicture picture = decodeAlone(path, bound, date, pixels);
             const std::lock_guard lock(m_mutex);
             shared->facts = picture;
             shared->facts.image = QImage();
@@ -156,16 +157,16 @@ DecodedPicture DecodeService::decode(const QString& path, QSize bound) {
     }
 }
 
-// The decode of the same picture at the same size that is running or has just finished, or a
-// new one that this caller (`first`) runs.
+// The decode of the same picture at the same size, with or without its date alike, that is running
+// or has just finished, or a new one that this caller (`first`) runs.
 std::shared_ptr<DecodeService::Shared> DecodeService::sharedDecode(const QString& path, QSize bound,
-                                                                   bool& first) {
+                                                                   WithDate date, bool& first) {
     const std::lock_guard lock(m_mutex);
     std::erase_if(m_recent, [](const std::shared_ptr<Shared>& s) {
         return s->done && s->since.elapsed() > kShareMs;
     });
     for (const std::shared_ptr<Shared>& s : m_recent) {
-        if (s->path == path && s->bound == bound) {
+        if (s->path == path && s->bound == bound && s->date == date) {
             first = false;
             ++s->waiting;
             return s;
@@ -175,6 +176,7 @@ std::shared_ptr<DecodeService::Shared> DecodeService::sharedDecode(const QString
     auto shared = std::make_shared<Shared>();
     shared->path = path;
     shared->bound = bound;
+    shared->date = date;
     m_recent.push_back(shared);
     if (m_recent.size() > kSharedAtMost) {
         m_recent.erase(m_recent.begin());
@@ -199,7 +201,7 @@ void DecodeService::helperLost(const QString& path) {
     ++m_losses[path];
 }
 
-DecodedPicture DecodeService::decodeAlone(const QString& path, QSize bound,
+DecodedPicture DecodeService::decodeAlone(const QString& path, QSize bound, WithDate date,
                                           std::shared_ptr<const MappedPixels>& pixels) {
     // Opened here, without blocking on a pipe or a device: the helper can open nothing itself.
     int error = 0;
@@ -208,7 +210,7 @@ DecodedPicture DecodeService::decodeAlone(const QString& path, QSize bound,
         return failed(error == ENOENT || error == ENOTDIR ? loadresult::FileNotFound
                                                           : loadresult::ReadError);
     }
-    DecodeRequest request{0, path, bound};
+    DecodeRequest request{0, path, bound, date == WithDate::Yes};
     {
         const std::lock_guard lock(m_mutex);
         const auto losses = m_losses.find(path);
@@ -398,8 +400,8 @@ DecodeService& DecodeService::instance() {
     return service;
 }
 
-DecodedPicture decodeInHelper(const QString& path, QSize bound) {
-    return DecodeService::instance().decode(path, bound);
+DecodedPicture decodeInHelper(const QString& path, QSize bound, WithDate date) {
+    return DecodeService::instance().decode(path, bound, date);
 }
 
 } // namespace vantrel

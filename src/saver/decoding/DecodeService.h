@@ -54,7 +54,7 @@ public:
     ~DecodeService();
 
     /// As `decodePicture`, in a helper.
-    DecodedPicture decode(const QString& path, QSize bound);
+    DecodedPicture decode(const QString& path, QSize bound, WithDate date = WithDate::Yes);
 
     /// How many helpers have been started so far, restarts included.
     int helpersStarted() const;
@@ -73,8 +73,9 @@ public:
 private:
     struct Shared;
 
-    std::shared_ptr<Shared> sharedDecode(const QString& path, QSize bound, bool& first);
-    DecodedPicture decodeAlone(const QString& path, QSize bound,
+    std::shared_ptr<Shared> sharedDecode(const QString& path, QSize bound, WithDate date,
+                                         bool& first);
+    DecodedPicture decodeAlone(const QString& path, QSize bound, WithDate date,
                                std::shared_ptr<const MappedPixels>& pixels);
     DecodedPicture exchange(platform::HelperProcess& helper, int file, const DecodeRequest& request,
                             QString& lost, std::shared_ptr<const MappedPixels>& pixels);
@@ -101,6 +102,6 @@ private:
 
 /// `DecodeService::instance().decode`: what the saver, the dialog and the first run decode
 /// with.
-DecodedPicture decodeInHelper(const QString& path, QSize bound);
+DecodedPicture decodeInHelper(const QString& path, QSize bound, WithDate date = WithDate::Yes);
 
 } // namespace vantrel

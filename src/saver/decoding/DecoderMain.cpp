@@ -8,11 +8,14 @@
 #include "decoding/LoadResult.h"
 #include "decoding/PictureDecoder.h"
 #include "platform/DecoderSandbox.h"
+#include "platform/FileNames.h"
 #include "platform/HelperProcess.h"
 #include "platform/LargeMemory.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <cerrno>
@@ -95,12 +98,41 @@ QImage withinBound(QImage image, QSize bound) {
     return image.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
+QByteArray sizeText(QSize size) {
+    return size.isValid()
+               ? QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height())
+               : QByteArrayLiteral("?");
+}
+
+/// The debugging log's line of one decode, on standard error (the saver's own only when
+/// VANTREL_DEBUG is set): the picture's format, what decoded it, its size in the file and as
+/// decoded, and how long it took, the handing over of its pixels included.
+void logDecode(const QString& path, const vantrel::DecodedPicture& decoded,
+               const vantrel::DecodeReply& reply, qint64 ms) {
+    const QByteArray name =
+        vantrel::platform::readableFileName(QFileInfo(path).fileName()).toUtf8();
+    const QByteArray read =
+        decoded.format.isEmpty()
+            ? QByteArrayLiteral("not read")
+            : decoded.format + " by " + (decoded.decoder.isEmpty() ? "?" : decoded.decoder);
+    const QByteArray result = reply.loadResult == vantrel::loadresult::Ok
+                                  ? sizeText(decoded.fullSize) + " to " + sizeText(reply.size)
+                                  : "load result " + QByteArray::number(reply.loadResult);
+    std::fprintf(stderr, "vantrel-decode: %s: %s, %s, %lld ms\n", name.constData(),
+                 read.constData(), result.constData(), static_cast<long long>(ms));
+}
+
 vantrel::DecodeReply answer(const vantrel::DecodeRequest& request, int picture, int pixels,
                             bool seal) {
+    static const bool debugging = qEnvironmentVariableIsSet("VANTREL_DEBUG");
+    QElapsedTimer timer;
+    timer.start();
     QFile file;
     vantrel::DecodedPicture decoded;
     if (file.open(picture, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
-        decoded = vantrel::decodePicture(file, request.path, request.bound);
+        decoded = vantrel::decodePicture(file, request.path, request.bound,
+                                         request.withDate ? vantrel::WithDate::Yes
+                                                          : vantrel::WithDate::No);
     } else {
         decoded.loadResult = vantrel::loadresult::ReadError;
     }
@@ -119,6 +151,9 @@ vantrel::DecodeReply answer(const vantrel::DecodeRequest& request, int picture, 
         } else {
             reply.loadResult = vantrel::loadresult::OutOfMemory;
         }
+    }
+    if (debugging) {
+        logDecode(request.path, decoded, reply, timer.elapsed());
     }
     return reply;
 }

@@ -286,6 +286,6 @@ DecodedPicture decodeHeifFile(QIODevice& file, const QString&, QSize bound) {
 
 } // namespace
 
-const Codec kHeifCodec{"heif", &isHeif, &decodeHeifFile};
+extern const Codec kHeifCodec{"heif", &isHeif, &decodeHeifFile};
 
 } // namespace vantrel

@@ -184,6 +184,6 @@ DecodedPicture decodeJpegXlFile(QIODevice& file, const QString&, QSize bound) {
 
 } // namespace
 
-const Codec kJpegXlCodec{"jxl", &isJpegXl, &decodeJpegXlFile};
+extern const Codec kJpegXlCodec{"jxl", &isJpegXl, &decodeJpegXlFile};
 
 } // namespace vantrel

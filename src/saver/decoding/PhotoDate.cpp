@@ -1,5 +1,6 @@
 #include "decoding/PhotoDate.h"
 
+#include "decoding/PictureFormats.h"
 #include "platform/FileNames.h"
 
 #include <QFile>
@@ -69,17 +70,6 @@ private:
     uchar* m_data = nullptr;
 };
 
-/// JPEG XL in its container, the form that holds boxes (a bare codestream has no Exif).
-bool isJpegXlContainer(const uchar* data, qint64 size) {
-    return JxlSignatureCheck(data, size_t(size)) == JXL_SIG_CONTAINER;
-}
-
-/// HEIC, HEIF and AVIF: an ISO media file of a brand libheif reads.
-bool isHeifContainer(const uchar* data, qint64 size) {
-    return size >= 12 && std::memcmp(data + 4, "ftyp", 4) == 0 &&
-           heif_check_filetype(data, int(qMin<qint64>(size, 64))) != heif_filetype_no;
-}
-
 /// The date in an Exif block as HEIF items and JPEG XL boxes hold it: the TIFF structure after
 /// four bytes that say how far past them it starts.
 std::optional<QDateTime> dateInExifBlock(const QByteArray& block) {
@@ -95,8 +85,11 @@ std::optional<QDateTime> dateInExifBlock(const QByteArray& block) {
 }
 
 /// The contents of a JPEG XL file's Exif box, unpacked when it was stored compressed ("brob");
-/// empty when there is none or it is larger than any Exif should be.
+/// empty when there is none (a bare codestream has no boxes at all) or it is larger than any
+/// Exif should be.
 QByteArray jpegXlExifBox(const uchar* data, qint64 size) {
+    if (JxlSignatureCheck(data, size_t(size)) != JXL_SIG_CONTAINER)
+        return {};
     const std::unique_ptr<JxlDecoder, decltype(&JxlDecoderDestroy)> decoder(
         JxlDecoderCreate(nullptr), &JxlDecoderDestroy);
     if (!decoder || JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BOX) != JXL_DEC_SUCCESS ||
@@ -161,14 +154,6 @@ QByteArray heifExifBlock(const uchar* data, qint64 size) {
     return block;
 }
 
-/// Whether exiv2 reads the Exif of files of its `type` here: the formats the saver shows. It
-/// knows many more (camera raw files, EPS, PSD among them), and each is a parser more for a
-/// hostile file to try.
-bool readByExiv2(int type) {
-    return type == Exiv2::ImageType::jpeg || type == Exiv2::ImageType::png ||
-           type == Exiv2::ImageType::tiff || type == Exiv2::ImageType::webp;
-}
-
 /// How much of a JPEG exiv2 is given. Its metadata segments all come before the picture, but
 /// exiv2 looks at every byte until the first scan: in a broken file of gigabytes that takes
 /// seconds, which would cost the helper its time limit, and the picture with it.
@@ -176,7 +161,7 @@ constexpr qint64 kJpegMetadataWindow = 8 * 1024 * 1024;
 
 std::optional<QDateTime> dateInPicture(const uchar* data, qint64 size) {
     const int type = Exiv2::ImageFactory::getType(data, long(size));
-    if (!readByExiv2(type))
+    if (!dateReadByExiv2(type))
         return std::nullopt;
     if (type == Exiv2::ImageType::jpeg)
         size = qMin(size, kJpegMetadataWindow);
@@ -206,11 +191,22 @@ std::optional<QDateTime> readDateTaken(QFile& file) {
     if (!mapped.data())
         return std::nullopt;
     try {
-        if (isJpegXlContainer(mapped.data(), mapped.size()))
-            return dateInExifBlock(jpegXlExifBox(mapped.data(), mapped.size()));
-        if (isHeifContainer(mapped.data(), mapped.size()))
+        // Told by the file's first bytes as the decoder tells it; the formats left to Qt's
+        // readers are told by exiv2 itself.
+        const PictureFormat* format =
+            formatByFirstBytes(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped.data()),
+                                                       qsizetype(qMin<qint64>(mapped.size(), 64))));
+        switch (format ? format->date : DateReader::Exiv2) {
+        case DateReader::None:
+            return std::nullopt;
+        case DateReader::Exiv2:
+            return dateInPicture(mapped.data(), mapped.size());
+        case DateReader::HeifItem:
             return dateInExifBlock(heifExifBlock(mapped.data(), mapped.size()));
-        return dateInPicture(mapped.data(), mapped.size());
+        case DateReader::JpegXlBox:
+            return dateInExifBlock(jpegXlExifBox(mapped.data(), mapped.size()));
+        }
+        return std::nullopt;
     } catch (...) {
         // exiv2 throws for every file it cannot make sense of, and bad_alloc for one that
         // declares more than there is memory for: neither has a date.

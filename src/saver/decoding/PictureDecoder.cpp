@@ -3,6 +3,7 @@
 #include "decoding/Codec.h"
 #include "decoding/LoadResult.h"
 #include "decoding/PhotoDate.h"
+#include "decoding/PictureFormats.h"
 #include "decoding/ShrinkingReaders.h"
 #include "platform/FileNames.h"
 
@@ -14,17 +15,6 @@
 
 namespace vantrel {
 namespace {
-
-// Formats that we recognise but cannot read: the user is told "not supported" instead of
-// "unknown".
-bool isKnownUnsupported(const QString& path) {
-    static const QStringList kSuffixes{
-        QStringLiteral("jp2"), QStringLiteral("j2k"), QStringLiteral("psd"), QStringLiteral("pcx"),
-        QStringLiteral("tga"), QStringLiteral("cr2"), QStringLiteral("nef"), QStringLiteral("dng"),
-        QStringLiteral("arw"), QStringLiteral("raw"), QStringLiteral("emf"), QStringLiteral("wmf"),
-        QStringLiteral("ico")};
-    return kSuffixes.contains(QFileInfo(path).suffix().toLower());
-}
 
 qint16 codeForReaderError(QImageReader::ImageReaderError error, const QString& path) {
     switch (error) {
@@ -109,8 +99,6 @@ QImage turnedUpright(QImage image, QImageIOHandler::Transformations orientation)
     return image;
 }
 
-using ShrinkingReader = std::optional<QImage> (*)(QIODevice& device, QSize target);
-
 /// Whether a JPEG is read quicker whole, at libjpeg's reduction, by the general reader: a
 /// single-scan file whose reduced picture is small (screens up to about 1920 x 1080). Rows pay
 /// off for larger ones, and files in several scans go to the row reader, which holds libjpeg
@@ -123,18 +111,12 @@ bool jpegReadWhole(const JpegLayout& jpeg, QSize stored, QSize wanted) {
     return qint64(reduced.width()) * reduced.height() * 4 < kWholeBelowBytes;
 }
 
-/// The reader of `format` that reads row by row and shrinks on the way, when it has one, so
-/// that a picture shown smaller than it is never exists at its own size.
-ShrinkingReader shrinkingReaderFor(const QByteArray& format) {
-    if (format == "jpeg")
-        return shrinkJpeg;
-    if (format == "png")
-        return shrinkPng;
-    if (format == "tiff")
-        return shrinkTiff;
-    if (format == "webp")
-        return shrinkWebp;
-    return nullptr;
+/// The reader of `format` that reads row by row and shrinks on the way, when the table of
+/// formats gives it one, so that a picture shown smaller than it is never exists at its own
+/// size.
+const PictureFormat* withRows(const QByteArray& format) {
+    const PictureFormat* known = formatReadByQt(format);
+    return known && known->rows ? known : nullptr;
 }
 
 /// Reads the picture from `device`; `shrinking` lets the row-by-row readers have it first.
@@ -164,13 +146,15 @@ DecodedPicture read(QIODevice& device, const QString& path, QSize bound, bool sh
     DecodedPicture picture;
     picture.fullSize = stored.isValid() ? uprightSize(stored, orientation) : QSize();
     picture.reduced = reduced;
-    const ShrinkingReader shrink = shrinking && !(jpeg && jpegReadWhole(jpegHeader, stored, wanted))
-                                       ? shrinkingReaderFor(reader.format())
-                                       : nullptr;
+    picture.format = reader.format();
+    const PictureFormat* shrink = shrinking && !(jpeg && jpegReadWhole(jpegHeader, stored, wanted))
+                                      ? withRows(reader.format())
+                                      : nullptr;
     // A JPEG in several scans goes to libjpeg's rows at any size, which keep it to the budget.
     if ((reduced || (jpeg && jpegHeader.multipleScans)) && shrink) {
-        if (std::optional<QImage> small = shrink(device, wanted)) {
+        if (std::optional<QImage> small = shrink->rows(device, wanted)) {
             picture.image = turnedUpright(std::move(*small), orientation);
+            picture.decoder = QByteArray(shrink->library) + " rows";
             return picture;
         }
         // Left to the general reader, from the file's start, with a reader of its own.
@@ -186,6 +170,7 @@ DecodedPicture read(QIODevice& device, const QString& path, QSize bound, bool sh
     if (!reader.read(&image))
         return failed(codeForReaderError(reader.error(), path));
     picture.image = displayable(std::move(image));
+    picture.decoder = "Qt's reader";
     if (!picture.fullSize.isValid())
         picture.fullSize = picture.image.size();
     return picture;
@@ -202,14 +187,6 @@ DecodedPicture readWithQt(QIODevice& file, const QString& path, QSize bound) {
 } // namespace
 
 const Codec kQtReadersCodec{"qt", &anyFile, &readWithQt};
-
-const Codec& codecFor(const QByteArray& head) {
-    for (const Codec* codec : {&kJpegXlCodec, &kAvifCodec, &kHeifCodec}) {
-        if (codec->recognises(head))
-            return *codec;
-    }
-    return kQtReadersCodec;
-}
 
 QSize uprightSize(QSize stored, QImageIOHandler::Transformations orientation) {
     return orientation.testFlag(QImageIOHandler::TransformationRotate90) ? stored.transposed()
@@ -230,7 +207,7 @@ bool fitsMemory(QSize declared, int bytesPerPixel, qint64 limitBytes) {
     return limitBytes <= 0 || bytes <= limitBytes;
 }
 
-DecodedPicture decodePicture(const QString& path, QSize bound) {
+DecodedPicture decodePicture(const QString& path, QSize bound, WithDate date) {
     if (const qint16 code = checkFile(path); code != loadresult::Ok)
         return failed(code);
     // Opened by the name's exact bytes: QImageReader(path) would lose a name that is not valid
@@ -238,10 +215,10 @@ DecodedPicture decodePicture(const QString& path, QSize bound) {
     const std::unique_ptr<QFile> file = platform::openForReading(path);
     if (!file)
         return failed(loadresult::ReadError);
-    return decodePicture(*file, path, bound);
+    return decodePicture(*file, path, bound, date);
 }
 
-DecodedPicture decodePicture(QFile& file, const QString& name, QSize bound) {
+DecodedPicture decodePicture(QFile& file, const QString& name, QSize bound, WithDate date) {
     // The readers' own check of every picture they allocate, within the same budget.
     static const bool limited = [] {
         QImageReader::setAllocationLimit(static_cast<int>(kDecodeBudgetBytes / (1024 * 1024)));
@@ -251,8 +228,14 @@ DecodedPicture decodePicture(QFile& file, const QString& name, QSize bound) {
     if (file.size() <= 0)
         return failed(loadresult::ReadError);
     try {
-        DecodedPicture picture = codecFor(file.peek(64)).decode(file, name, bound);
-        if (picture.loadResult == loadresult::Ok)
+        const PictureFormat* format = formatByFirstBytes(file.peek(64));
+        DecodedPicture picture =
+            (format ? *format->codec : kQtReadersCodec).decode(file, name, bound);
+        if (format && format->codec != &kQtReadersCodec) {
+            picture.format = format->name;
+            picture.decoder = format->library;
+        }
+        if (picture.loadResult == loadresult::Ok && date == WithDate::Yes)
             picture.taken = photoDate(file);
         return picture;
     } catch (const std::bad_alloc&) {

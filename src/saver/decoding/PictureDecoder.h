@@ -33,7 +33,16 @@ struct DecodedPicture {
     /// broke its protocol. Says what went wrong, for the user. The picture itself may be fine:
     /// `loadResult` is then loadresult::Cancelled and the picture must not be held against.
     QString outage;
+    /// What read it, for the debugging log: the format (Qt's own name of it for those its
+    /// readers decided) and what decoded it ("libheif", "libjpeg rows", "Qt's reader"); empty
+    /// when nothing took the file.
+    QByteArray format;
+    QByteArray decoder;
 };
+
+/// Whether a decode reads when the photo was taken too (DecodedPicture::taken): it costs a
+/// parse of the file's metadata, and only captions show it.
+enum class WithDate : bool { No, Yes };
 
 /// The upright size of a picture stored as `stored` with EXIF `orientation`: width and height
 /// change places for the orientations that turn it a quarter.
@@ -56,12 +65,14 @@ inline constexpr qint64 kMaxDeclaredPixels = 400'000'000;
 
 /// Reads the picture at `path`, first frame only, EXIF orientation applied, reduced while
 /// decoding so that it is no larger than needed to fill `bound` (no reduction when `bound` is
-/// empty). HEIC/HEIF, AVIF and JPEG XL, told by their content, are read by their own libraries
-/// (decoding/Codec.h) within the same budget, and the date it was taken with it (photoDate).
-/// Never throws; a failure is told by `loadResult`.
-DecodedPicture decodePicture(const QString& path, QSize bound);
+/// empty). Which decoder reads it is the table of formats' word (decoding/PictureFormats.h):
+/// HEIC/HEIF, AVIF and JPEG XL, told by their content, are read by their own libraries within
+/// the same budget. With `date`, the date it was taken comes with it (photoDate). Never throws;
+/// a failure is told by `loadResult`.
+DecodedPicture decodePicture(const QString& path, QSize bound, WithDate date = WithDate::Yes);
 /// As decodePicture, for a regular file already open for reading at its start; `name` tells
 /// its kind where its content does not.
-DecodedPicture decodePicture(QFile& file, const QString& name, QSize bound);
+DecodedPicture decodePicture(QFile& file, const QString& name, QSize bound,
+                             WithDate date = WithDate::Yes);
 
 } // namespace vantrel

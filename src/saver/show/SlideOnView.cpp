@@ -54,6 +54,9 @@ QString slideRequest(const QString& path, const QString& partner) {
 }
 
 BackgroundDecoder::Decode decodingForSlides(SlideLook look, BackgroundDecoder::Decode decode) {
+    if (!decode) {
+        decode = BackgroundDecoder::inHelper(look.caption ? WithDate::Yes : WithDate::No);
+    }
     return [look, decode = std::move(decode)](const QString& request, QSize bound) {
         const QString path = request.section(u'\n', 0, 0);
         const QString partner = request.section(u'\n', 1);

@@ -34,8 +34,8 @@ QString slideRequest(const QString& path, const QString& partner);
 /// `decode` of a slide request, followed on the same worker by the frame a view of the bound's
 /// size shows for the slide as `look` says, and by what the transitions share and take a while
 /// to make: a view finds it all ready when the picture comes in. A picture and its partner that
-/// pair (pairsSideBySide) come as one picture, `paired`.
-BackgroundDecoder::Decode decodingForSlides(SlideLook look,
-                                            BackgroundDecoder::Decode decode = decodeInHelper);
+/// pair (pairsSideBySide) come as one picture, `paired`. Without `decode`, the helper decodes,
+/// and reads when the photo was taken only for the look's captions.
+BackgroundDecoder::Decode decodingForSlides(SlideLook look, BackgroundDecoder::Decode decode = {});
 
 } // namespace vantrel

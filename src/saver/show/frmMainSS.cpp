@@ -80,8 +80,8 @@ void frmMainSS::opening() {
     // Each setting is read at its own step, so a bad one stops the opening only there.
     const SaverColours colours = readSaverColours(m_env.store);
     setColours(colours);
-    m_decoder = std::make_unique<BackgroundDecoder>(decodingForSlides(
-        readSlideLook(m_env.store), m_env.decode ? m_env.decode : decodeInHelper));
+    m_decoder = std::make_unique<BackgroundDecoder>(
+        decodingForSlides(readSlideLook(m_env.store), m_env.decode));
     TextList playList = readLists();
     if (!readMuted(m_env.store) && !m_preview && m_sounds.count() > 0) {
         m_rotation->start(m_sounds, readRandomSounds(m_env.store));

@@ -524,6 +524,39 @@ private Q_SLOTS:
         QVERIFY(writeImage(picture, jpeg, "jpeg"));
         QCOMPARE(decodePicture(jpeg, QSize()).image.size(), QSize(64, 48));
     }
+
+    // The picture says which format it was read as and by which library, for the debugging
+    // log; a phone picture under a JPEG's name is still read by its own library.
+    void saysWhatReadIt_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("readAs");
+        QTest::addColumn<QByteArray>("decoder");
+        QTest::newRow("heic") << "heic"
+                              << "said.heic" << QByteArray("heif") << QByteArray("libheif");
+        QTest::newRow("avif") << "avif"
+                              << "said.avif" << QByteArray("avif") << QByteArray("libavif");
+        QTest::newRow("jxl") << "jxl"
+                             << "said.jxl" << QByteArray("jxl") << QByteArray("libjxl");
+        QTest::newRow("heic named jpg")
+            << "heic"
+            << "said-heic.jpg" << QByteArray("heif") << QByteArray("libheif");
+    }
+    void saysWhatReadIt() {
+        QFETCH(QString, format);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, readAs);
+        QFETCH(QByteArray, decoder);
+        const QString file =
+            made(format, QStringLiteral("said"), markedQuarter(QSize(64, 48), kMark, kRest));
+        QVERIFY(!file.isEmpty());
+        const QString named = path(name);
+        QVERIFY(named == file || QFile::copy(file, named));
+        const DecodedPicture picture = decodePicture(named, QSize(32, 32));
+        QCOMPARE(picture.loadResult, loadresult::Ok);
+        QCOMPARE(picture.format, readAs);
+        QCOMPARE(picture.decoder, decoder);
+    }
 };
 
 QTEST_GUILESS_MAIN(PhoneFormatsTest)

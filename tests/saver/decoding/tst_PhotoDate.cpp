@@ -409,6 +409,51 @@ private Q_SLOTS:
         QCOMPARE(dates, QList<QDateTime>(3, kTaken));
     }
 
+    // The date is read only when asked for (captions show it, nothing else does): without it the
+    // picture has no date at all, not even the file's own, here and from the helper; each of the
+    // ways a date is found is asked for.
+    void theDateOnlyWhenAsked_data() {
+        QTest::addColumn<QString>("format");
+        for (const char* format : {"jpeg", "heic", "jxl"})
+            QTest::newRow(format) << QString::fromLatin1(format);
+    }
+    void theDateOnlyWhenAsked() {
+        QFETCH(QString, format);
+        const QString file = photo(format, {{"Exif.Photo.DateTimeOriginal", kTakenText}});
+        QVERIFY(!file.isEmpty());
+        const DecodedPicture without = decodePicture(file, QSize(), WithDate::No);
+        QCOMPARE(without.loadResult, loadresult::Ok);
+        QVERIFY(!without.taken.isValid());
+        QCOMPARE(decodePicture(file, QSize(), WithDate::Yes).taken, kTaken);
+        const DecodedPicture fromHelper = decodeInHelper(file, QSize(32, 24), WithDate::No);
+        QCOMPARE(fromHelper.loadResult, loadresult::Ok);
+        QVERIFY(!fromHelper.taken.isValid());
+        QCOMPARE(decodeInHelper(file, QSize(32, 24), WithDate::Yes).taken, kTaken);
+    }
+
+    // Callers that ask for the same picture at the same time, one with its date and one without,
+    // do not share a decode: each has what it asked for.
+    void aDecodeWithoutTheDateIsNotShared() {
+        const QString file =
+            photo(QStringLiteral("jpeg"), {{"Exif.Photo.DateTimeOriginal", kTakenText}});
+        QVERIFY(!file.isEmpty());
+        const QString slow = path(QStringLiteral("slow-dated.jpeg"));
+        QVERIFY(QFile::copy(file, slow));
+        DecodeService::Options options;
+        options.program = QStringLiteral(VANTREL_DECODE_HELPER_PATH);
+        options.arguments = {QStringLiteral("--test-faults")};
+        DecodeService service(options);
+        QDateTime with;
+        QDateTime without(kTaken);
+        std::thread first([&] { with = service.decode(slow, QSize(32, 24), WithDate::Yes).taken; });
+        std::thread second(
+            [&] { without = service.decode(slow, QSize(32, 24), WithDate::No).taken; });
+        first.join();
+        second.join();
+        QCOMPARE(with, kTaken);
+        QVERIFY(!without.isValid());
+    }
+
     // A picture that does not load has no date, whatever its file says.
     void aPictureThatDoesNotLoadHasNoDate() {
         const QString whole =

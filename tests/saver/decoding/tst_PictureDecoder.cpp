@@ -268,6 +268,55 @@ private Q_SLOTS:
             QCOMPARE(layout->multipleScans, multipleScans);
     }
 
+    // The picture says which format it was read as and what decoded it, for the debugging log:
+    // the row readers only for a picture shown smaller (or a JPEG in several scans, at any
+    // size), Qt's reader for the rest; nothing for a file no reader takes.
+    void saysWhatReadIt_data() {
+        QTest::addColumn<QByteArray>("writer");
+        QTest::addColumn<bool>("progressive");
+        QTest::addColumn<QSize>("bound");
+        QTest::addColumn<QByteArray>("readAs");
+        QTest::addColumn<QByteArray>("decoder");
+        const QSize own;
+        const QSize smaller(32, 32);
+        const QByteArray qt("Qt's reader");
+        QTest::newRow("jpeg smaller, one scan")
+            << QByteArray("jpeg") << false << smaller << QByteArray("jpeg") << qt;
+        QTest::newRow("jpeg in several scans") << QByteArray("jpeg") << true << own
+                                               << QByteArray("jpeg") << QByteArray("libjpeg rows");
+        QTest::newRow("png smaller") << QByteArray("png") << false << smaller << QByteArray("png")
+                                     << QByteArray("libpng rows");
+        QTest::newRow("png at its size")
+            << QByteArray("png") << false << own << QByteArray("png") << qt;
+        QTest::newRow("tiff smaller") << QByteArray("tiff") << false << smaller
+                                      << QByteArray("tiff") << QByteArray("libtiff rows");
+        QTest::newRow("webp smaller") << QByteArray("webp") << false << smaller
+                                      << QByteArray("webp") << QByteArray("libwebp rows");
+        QTest::newRow("bmp smaller")
+            << QByteArray("bmp") << false << smaller << QByteArray("bmp") << qt;
+        QTest::newRow("no picture") << QByteArray() << false << own << QByteArray() << QByteArray();
+    }
+    void saysWhatReadIt() {
+        QFETCH(QByteArray, writer);
+        QFETCH(bool, progressive);
+        QFETCH(QSize, bound);
+        QFETCH(QByteArray, readAs);
+        QFETCH(QByteArray, decoder);
+        const QString file = path(QStringLiteral("said.") + QString::fromLatin1(writer));
+        QFile::remove(file);
+        if (writer.isEmpty()) {
+            QVERIFY(writeBytes(file, QByteArray(256, 'x')));
+        } else {
+            QImageWriter image(file, writer);
+            image.setProgressiveScanWrite(progressive);
+            QVERIFY(image.write(sampleImage()));
+        }
+        const DecodedPicture picture = decodePicture(file, bound);
+        QCOMPARE(picture.loadResult == loadresult::Ok, !readAs.isEmpty());
+        QCOMPARE(picture.format, readAs);
+        QCOMPARE(picture.decoder, decoder);
+    }
+
     void emptyPathAndFolder() {
         QCOMPARE(decodePicture(QString(), {}).loadResult, loadresult::FileNotFound);
         QCOMPARE(decodePicture(m_dir.path(), {}).loadResult, loadresult::ReadError);
