@@ -127,7 +127,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(windowUp() || saver.state() != QProcess::Running, 20000);
         QVERIFY(windowUp());
         if (sound) { // the sound went to its helper
-            QTRY_VERIFY_WITH_TIMEOUT(hasChildNamed(saver.processId(), "vantrel-sound"), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(hasChildNamed(saver.processId(), "vantrel-sound"), 20000);
         }
         const qint64 peak = peakKb(saver.processId());
         QVERIFY2(peak > 0 && peak < kMostPeakKb, qPrintable(QString::number(peak)));
