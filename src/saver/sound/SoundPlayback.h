@@ -46,7 +46,9 @@ struct SoundPlayback {
     std::atomic<qint64> framesPlayed{0};
     std::atomic<bool> done{false};   ///< every frame played, or the longest a sound plays
     std::atomic<bool> broken{false}; ///< the stream's counters were found impossible
-    PeakLimiter limiter{8.0, 29490, kStreamRate / 5}; ///< raises MIDI again, under full scale
+    /// Raises MIDI by its headroom again, held at -0.9 dB (what comes after needs a margin),
+    /// coming back over a fifth of a second after a loud passage.
+    PeakLimiter limiter{kMidiHeadroom, 29490, kStreamRate / 5};
 
     // The caller's.
     std::atomic<bool> closed{false};

@@ -31,7 +31,7 @@ constexpr const char* kSoundFonts[] = {
 // full scale at its usual gain. So MIDI is rendered at an eighth of the level the pieces are
 // heard at, with headroom for some 18 dB more, and raised again by the player's limiter, which
 // holds the loud passages under full scale.
-constexpr double kMidiGain = 1.2 / 8;
+constexpr double kMidiGain = 1.2 / kMidiHeadroom;
 // Voices sounding at once: enough for any General MIDI piece, and a bound on what a file of
 // countless notes can cost.
 constexpr int kMidiPolyphony = 128;

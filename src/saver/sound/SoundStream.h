@@ -11,6 +11,9 @@ inline constexpr int kStreamChannels = 2;
 /// The longest any sound plays: a file that would play longer ends here, so the sounds move on.
 inline constexpr qint64 kLongestSoundMs = 60LL * 60 * 1000;
 inline constexpr qint64 kLongestSoundFrames = kLongestSoundMs * kStreamRate / 1000;
+/// MIDI comes this many times quieter than it is heard: the helper renders it with that much
+/// headroom, and the player's limiter raises it again.
+inline constexpr double kMidiHeadroom = 8.0;
 
 /// Frames of audio passed from a sound helper to the sound card through a memory file both map:
 /// a ring the helper writes ahead into and the card's thread reads from, with three counters in
