@@ -6,6 +6,7 @@
 // read a long MIDI file's tempo map.
 // Prints "name value unit" lines, with the goals in comments.
 
+#include "EncodedSounds.h"
 #include "SoundFixtures.h"
 #include "sound/MidiFile.h"
 #include "sound/SdlSoundDevice.h"
@@ -172,35 +173,18 @@ QByteArray loudestMidi() {
 
 // The files.
 
-/// A tone of a few seconds, 440 Hz at a quarter of full scale, in stereo.
-bool writeTone(const QString& path, const Kind& kind) {
-    SF_INFO info{};
-    info.samplerate = kind.rate;
-    info.channels = 2;
-    info.format = kind.format;
-    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
-    if (file == nullptr) {
-        return false;
-    }
-    std::vector<short> samples(size_t(kind.rate) * 2);
-    for (int second = 0; second < kToneSeconds; ++second) {
-        for (size_t i = 0; i < samples.size(); ++i) {
-            const double t = double(i / 2) / kind.rate;
-            samples[i] = short(std::lround(8000 * std::sin(2 * std::numbers::pi * 440 * t)));
-        }
-        sf_writef_short(file, samples.data(), kind.rate);
-    }
-    return sf_close(file) == 0;
-}
-
 /// Writes each kind's file into `dir`; its path by the kind's name, none for a kind this
 /// libsndfile cannot write.
 std::map<QString, QString> writeFixtures(const QTemporaryDir& dir) {
     std::map<QString, QString> paths;
     for (const Kind& kind : kKinds) {
         const QString path = dir.filePath(QStringLiteral("sound.") + QLatin1String(kind.name));
-        const bool written =
-            kind.format == 0 ? writeFile(path, pieceMidi()) : writeTone(path, kind);
+        // A tone of a few seconds in stereo, as the tests write one.
+        const QByteArray bytes =
+            kind.format == 0 ? pieceMidi()
+                             : encodedTone({kind.name, kind.name, kind.format, kind.rate, 2},
+                                           kToneSeconds * 1000);
+        const bool written = !bytes.isEmpty() && writeFile(path, bytes);
         if (written) {
             paths[QLatin1String(kind.name)] = path;
         } else {

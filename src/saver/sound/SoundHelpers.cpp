@@ -181,8 +181,8 @@ std::unique_ptr<platform::HelperProcess> SoundHelpers::startHelper(QString& erro
     return nullptr;
 }
 
-// The helper's next message. A helper that ends, spins or does not answer within the limit,
-// or whose sound is closed meanwhile, is ended.
+// The helper's next message. A helper that ends or does not answer within the limit (busy or
+// not), or whose sound is closed meanwhile, is ended.
 std::optional<platform::HelperMessage> SoundHelpers::awaitAnswer(platform::HelperProcess& helper,
                                                                  const SoundPlayback* sound) {
     QElapsedTimer waited;
