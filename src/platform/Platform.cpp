@@ -3,6 +3,7 @@
 #include "platform/WaylandPlatform.h"
 
 #include <QGuiApplication>
+#include <chrono>
 
 #ifdef VANTREL_HAVE_X11
 #include "platform/X11Platform.h"
@@ -53,6 +54,11 @@ bool saverBypassesWindowManager() {
 QString sessionName() {
     return QGuiApplication::platformName() == QLatin1String("wayland") ? QStringLiteral("Wayland")
                                                                        : QStringLiteral("X11");
+}
+
+qint64 monotonicMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 } // namespace vantrel::platform

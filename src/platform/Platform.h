@@ -93,4 +93,8 @@ bool saverBypassesWindowManager();
 /// "X11" (also for Qt's platforms without a window system, which stand in for X11 in tests).
 QString sessionName();
 
+/// Milliseconds on the system's monotonic clock, which every process reads alike: traces of
+/// two processes compare.
+qint64 monotonicMs();
+
 } // namespace vantrel::platform

@@ -1,6 +1,6 @@
 #include "settings/OptionsPage.h"
 
-#include "desktop/IdleStart.h"
+#include "idle/IdleStart.h"
 #include "settings/FocusFrame.h"
 #include "settings/PauseCheck.h"
 #include "settings/ShowOptions.h"

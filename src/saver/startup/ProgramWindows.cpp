@@ -1,11 +1,11 @@
 #include "startup/ProgramWindows.h"
 
 #include "desktop/Help.h"
-#include "desktop/IdleStart.h"
 #include "desktop/WallpaperExport.h"
 #include "desktop/WebPages.h"
 #include "desktop/frmAbout.h"
 #include "firstrun/FirstRunBuilder.h"
+#include "idle/IdleStart.h"
 #include "settings/PictureLoadMessage.h"
 #include "settings/PicturesPage.h"
 #include "settings/SoundsPage.h"

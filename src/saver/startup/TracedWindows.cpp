@@ -1,17 +1,13 @@
 #include "startup/TracedWindows.h"
 
+#include "platform/Platform.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWindow>
-#include <chrono>
 #include <cstdio>
 
 namespace vantrel {
-
-qint64 monotonicMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 FirstFrameTrace::FirstFrameTrace() {
     QCoreApplication::instance()->installEventFilter(this);
@@ -21,7 +17,7 @@ bool FirstFrameTrace::eventFilter(QObject* watched, QEvent* event) {
     if (!m_said && event->type() == QEvent::Expose) {
         if (const auto* window = qobject_cast<QWindow*>(watched); window && window->isExposed()) {
             m_said = true;
-            std::fprintf(stderr, "vantrel3: first frame at %lld ms\n", monotonicMs());
+            std::fprintf(stderr, "vantrel3: first frame at %lld ms\n", platform::monotonicMs());
             std::fflush(stderr);
         }
     }

@@ -6,12 +6,8 @@
 
 namespace vantrel {
 
-/// Milliseconds on the system's monotonic clock, which every process reads alike: traces of
-/// two processes compare.
-qint64 monotonicMs();
-
 /// Says "first frame at N ms" on standard error when the first of the program's windows is
-/// first on the screen (its first expose), N from `monotonicMs`.
+/// first on the screen (its first expose), N from `platform::monotonicMs`.
 class FirstFrameTrace : public QObject {
 public:
     FirstFrameTrace();

@@ -1,11 +1,11 @@
-#include "platform/IdleSource.h"
+#include "idle/IdleSource.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
 #include <QDBusReply>
 
-namespace vantrel::platform {
+namespace vantrel {
 
 namespace {
 
@@ -95,6 +95,6 @@ std::unique_ptr<IdleSource> gnomeIdleSource() {
     return std::make_unique<GnomeIdleSource>();
 }
 
-} // namespace vantrel::platform
+} // namespace vantrel
 
 #include "GnomeIdleSource.moc"

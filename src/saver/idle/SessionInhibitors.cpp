@@ -1,11 +1,11 @@
-#include "platform/SessionInhibitors.h"
+#include "idle/SessionInhibitors.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
 #include <QDBusReply>
 #include <QDBusServiceWatcher>
 
-namespace vantrel::platform {
+namespace vantrel {
 
 namespace {
 
@@ -97,4 +97,4 @@ bool plasmaHoldsScreen(const QDBusConnection& bus) {
     return held.isValid() && held.value();
 }
 
-} // namespace vantrel::platform
+} // namespace vantrel

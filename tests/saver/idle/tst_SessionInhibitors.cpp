@@ -2,8 +2,8 @@
 // by other programs on a bus of the test's own; and Plasma's power management, asked through a
 // stand-in of its policy agent.
 #include "SessionBus.h"
+#include "idle/SessionInhibitors.h"
 #include "platform/InstanceLock.h"
-#include "platform/SessionInhibitors.h"
 #include "platform/UserProcesses.h"
 
 #include <QDBusPendingCallWatcher>
@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace vantrel;
 using namespace vantrel::platform;
 using vantrel::test::SessionBus;
 

@@ -1,11 +1,11 @@
-#include "platform/IdleSource.h"
+#include "idle/IdleSource.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
 #include <xcb/screensaver.h>
 #include <xcb/xcb.h>
 
-namespace vantrel::platform {
+namespace vantrel {
 
 namespace {
 
@@ -89,6 +89,6 @@ std::unique_ptr<IdleSource> x11IdleSource() {
     return std::make_unique<X11IdleSource>(connection, root);
 }
 
-} // namespace vantrel::platform
+} // namespace vantrel
 
 #include "X11IdleSource.moc"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/IdleSource.h"
+#include "idle/IdleSource.h"
 
 #include <QObject>
 #include <QString>
@@ -29,7 +29,7 @@ public:
     /// Why the saver may not start now, empty when nothing holds it back.
     using Check = std::function<QString()>;
 
-    IdleWatcher(platform::IdleSource& source, std::chrono::milliseconds time,
+    IdleWatcher(IdleSource& source, std::chrono::milliseconds time,
                 std::function<void()> startSaver, std::vector<Check> checks);
 
     /// Watches from now.
@@ -49,7 +49,7 @@ Q_SIGNALS:
 private:
     void idle();
 
-    platform::IdleSource& m_source;
+    IdleSource& m_source;
     std::chrono::milliseconds m_time;
     std::function<void()> m_startSaver;
     std::vector<Check> m_checks;

@@ -9,7 +9,7 @@
 
 class QDBusServiceWatcher;
 
-namespace vantrel::platform {
+namespace vantrel {
 
 /// The screen saver inhibitors that programs ask for through org.freedesktop.ScreenSaver (a
 /// video player, say), served here on the session bus where no desktop serves them: a bare X
@@ -57,4 +57,4 @@ private:
 /// does not hold back the compositor's idle event. False where no such service runs.
 bool plasmaHoldsScreen(const QDBusConnection& bus = QDBusConnection::sessionBus());
 
-} // namespace vantrel::platform
+} // namespace vantrel

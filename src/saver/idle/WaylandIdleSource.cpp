@@ -1,4 +1,4 @@
-#include "platform/IdleSource.h"
+#include "idle/IdleSource.h"
 #include "qwayland-ext-idle-notify-v1.h"
 #include "qwayland-idle.h"
 
@@ -6,7 +6,7 @@
 #include <QtWaylandClient/QWaylandClientExtensionTemplate>
 #include <wayland-client.h>
 
-namespace vantrel::platform {
+namespace vantrel {
 
 namespace {
 
@@ -121,4 +121,4 @@ std::unique_ptr<IdleSource> waylandIdleSource() {
     return nullptr;
 }
 
-} // namespace vantrel::platform
+} // namespace vantrel

@@ -1,7 +1,7 @@
 // The watcher's rules with a stand-in idle source: when the saver starts, when it does not,
 // and when the time counts again; and where the idle time comes from.
-#include "desktop/IdleStart.h"
-#include "startup/IdleWatcher.h"
+#include "idle/IdleStart.h"
+#include "idle/IdleWatcher.h"
 #include "storage/Settings.h"
 
 #include <QProcessEnvironment>
@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class HandIdleSource : public platform::IdleSource {
+class HandIdleSource : public IdleSource {
 public:
     QString name() const override { return QStringLiteral("hand"); }
     void arm(std::chrono::milliseconds time) override { armed.push_back(time); }

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <memory>
 
-namespace vantrel::platform {
+namespace vantrel {
 
 /// Tells when the user has gone idle: no key, pointer or touch input for a given time. One
 /// kind per session: GNOME's idle monitor, a Wayland compositor's idle protocol, the X server's
@@ -25,19 +25,11 @@ Q_SIGNALS:
     void idle();
 };
 
-/// GNOME's idle monitor (org.gnome.Mutter.IdleMonitor) on the session bus, on Wayland and on
-/// X11; nothing when no such monitor runs.
-std::unique_ptr<IdleSource> gnomeIdleSource();
-/// The Wayland compositor's idle notifications (ext_idle_notifier_v1, else
-/// org_kde_kwin_idle); nothing when the application is not on Wayland or the compositor has
-/// neither.
-std::unique_ptr<IdleSource> waylandIdleSource();
-/// The X server's idle time (MIT-SCREEN-SAVER); nothing without an X server that has it.
-std::unique_ptr<IdleSource> x11IdleSource();
-
-/// The source for this session, in the order above; nothing, with `why` saying what was
-/// looked for, where none answers. Says in one line when the session has no bus, which the
-/// watcher's other services (the inhibitors) need as well.
+/// The source for this session, from the table of sources (IdleSources.cpp): GNOME's idle
+/// monitor on the session bus, a Wayland compositor's idle notifications (ext_idle_notifier_v1,
+/// else org_kde_kwin_idle), the X server's idle time (MIT-SCREEN-SAVER). Nothing, with `why`
+/// saying what was looked for, where none answers. Says in one line when the session has no bus,
+/// which the watcher's other services (the inhibitors) need as well.
 std::unique_ptr<IdleSource> createIdleSource(QString& why);
 
-} // namespace vantrel::platform
+} // namespace vantrel

@@ -1,6 +1,6 @@
 // The autostart entry that starts the idle watcher with the session: its Exec line as the
 // Desktop Entry rules quote it, and its writing and removal.
-#include "desktop/IdleStart.h"
+#include "idle/IdleStart.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "desktop/IdleStart.h"
+#include "idle/IdleStart.h"
 
 #include "platform/InstanceLock.h"
 #include "storage/Failure.h"

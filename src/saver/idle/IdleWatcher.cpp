@@ -1,10 +1,10 @@
-#include "startup/IdleWatcher.h"
+#include "idle/IdleWatcher.h"
 
-#include "desktop/IdleStart.h"
+#include "idle/IdleStart.h"
+#include "idle/SessionInhibitors.h"
 #include "platform/InstanceLock.h"
-#include "platform/SessionInhibitors.h"
+#include "platform/Platform.h"
 #include "platform/UserProcesses.h"
-#include "startup/TracedWindows.h"
 #include "storage/Settings.h"
 
 #include <QGuiApplication>
@@ -34,11 +34,11 @@ std::chrono::milliseconds idleTimeFrom(const QProcessEnvironment& environment,
     return std::chrono::minutes(storedIdleMinutes(store));
 }
 
-IdleWatcher::IdleWatcher(platform::IdleSource& source, std::chrono::milliseconds time,
+IdleWatcher::IdleWatcher(IdleSource& source, std::chrono::milliseconds time,
                          std::function<void()> startSaver, std::vector<Check> checks)
     : m_source(source), m_time(time), m_startSaver(std::move(startSaver)),
       m_checks(std::move(checks)) {
-    connect(&m_source, &platform::IdleSource::idle, this, &IdleWatcher::idle);
+    connect(&m_source, &IdleSource::idle, this, &IdleWatcher::idle);
 }
 
 void IdleWatcher::start() {
@@ -88,7 +88,7 @@ int runIdleWatcher(int argc, char* argv[]) {
         return 1;
     }
     QString why;
-    const std::unique_ptr<platform::IdleSource> source = platform::createIdleSource(why);
+    const std::unique_ptr<IdleSource> source = createIdleSource(why);
     if (!source) {
         say(QStringLiteral("cannot tell when the user is idle here: ") + why);
         return 1;
@@ -97,7 +97,7 @@ int runIdleWatcher(int argc, char* argv[]) {
     const std::chrono::milliseconds time =
         idleTimeFrom(QProcessEnvironment::systemEnvironment(), store);
 
-    platform::ScreenSaverInhibitors inhibitors;
+    ScreenSaverInhibitors inhibitors;
     const bool serving = inhibitors.serve();
     std::vector<IdleWatcher::Check> checks{
         [&] {
@@ -105,7 +105,7 @@ int runIdleWatcher(int argc, char* argv[]) {
             return holder.isEmpty() ? QString() : holder + QStringLiteral(" inhibits the saver");
         },
         [] {
-            return platform::plasmaHoldsScreen()
+            return plasmaHoldsScreen()
                        ? QStringLiteral("Plasma's power management holds the screen on")
                        : QString();
         },
@@ -128,14 +128,14 @@ int runIdleWatcher(int argc, char* argv[]) {
             watcher.saverEnded();
         }
     });
-    QObject::connect(&inhibitors, &platform::ScreenSaverInhibitors::released, &watcher,
+    QObject::connect(&inhibitors, &ScreenSaverInhibitors::released, &watcher,
                      &IdleWatcher::released);
     QObject::connect(&watcher, &IdleWatcher::heldBack,
                      [](const QString& reason) { say(QStringLiteral("idle, but ") + reason); });
     const bool trace = qEnvironmentVariableIsSet("VANTREL_TRACE_STARTUP");
     QObject::connect(&watcher, &IdleWatcher::saverStarting, [trace] {
         say(QStringLiteral("idle: starting the saver") +
-            (trace ? QStringLiteral(" at %1 ms").arg(monotonicMs()) : QString()));
+            (trace ? QStringLiteral(" at %1 ms").arg(platform::monotonicMs()) : QString()));
     });
 
     say(QStringLiteral("starting the saver after %1 s of inactivity (%2%3)")
