@@ -1,6 +1,6 @@
 // The MIDI reader that times a sound file from its own tempo map.
 #include "FuzzDriver.h"
-#include "sound/MidiFile.h"
+#include "soundhelper/MidiFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));

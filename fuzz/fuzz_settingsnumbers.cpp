@@ -1,7 +1,7 @@
 // The numbers of the settings store, as a hand-edited store may hold any text: either a value
 // in range or one of the failures the readers expect, never anything else.
 #include "FuzzDriver.h"
-#include "storage/Failure.h"
+#include "base/Failure.h"
 #include "storage/SaverSettings.h"
 #include "storage/Settings.h"
 

@@ -3,7 +3,7 @@
 // floor: what any look at the file costs on this machine).
 
 #include "BenchSupport.h"
-#include "decoding/PhotoDate.h"
+#include "decodehelper/PhotoDate.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

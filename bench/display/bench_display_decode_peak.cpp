@@ -2,7 +2,7 @@
 // 1920x1080 and a 3840x2160 screen: each decode runs in a process of its own, so that one does
 // not hide in the memory another left behind.
 #include "BenchSupport.h"
-#include "decoding/PictureDecoder.h"
+#include "decodehelper/PictureDecoder.h"
 #include "platform/LargeMemory.h"
 
 #include <QCoreApplication>

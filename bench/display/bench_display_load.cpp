@@ -4,7 +4,7 @@
 // so that no run is served by the decode of the one before.
 
 #include "BenchSupport.h"
-#include "decoding/PictureDecoder.h"
+#include "decodehelper/PictureDecoder.h"
 #include "display/ImageView.h"
 #include "display/ViewGeometry.h"
 

@@ -3,7 +3,7 @@
 // run (to PNG for heif-convert and avifdec, to PPM for djxl).
 
 #include "BenchSupport.h"
-#include "decoding/PictureDecoder.h"
+#include "decodehelper/PictureDecoder.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

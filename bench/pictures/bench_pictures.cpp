@@ -2,11 +2,11 @@
 // of the play list file, a click on a 24-megapixel JPEG until its preview is painted, and the
 // page's part of the dialog load with a 10,000-entry play list and a 10,000-file album.
 #include "BenchSupport.h"
+#include "dialog/FolderFileModel.h"
+#include "dialog/PageListView.h"
+#include "dialog/PicturesPage.h"
+#include "dialog/PlayListModel.h"
 #include "display/ImageView.h"
-#include "settings/FolderFileModel.h"
-#include "settings/PageListView.h"
-#include "settings/PicturesPage.h"
-#include "settings/PlayListModel.h"
 #include "sound/clsSoundManager.h"
 #include "storage/Settings.h"
 

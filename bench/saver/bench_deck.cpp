@@ -2,9 +2,9 @@
 // which half have shown in the round so far: the round's file read and one picture drawn. Beside
 // it, reading the play list itself, which every show does first.
 #include "BenchSupport.h"
+#include "base/Random.h"
 #include "show/Deck.h"
 #include "storage/ListFiles.h"
-#include "storage/Random.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -7,7 +7,7 @@
 // bench_saver_mixed_4k, on the 3840x2160 screen bench/run gives it.
 #include "BenchSupport.h"
 #include "decoding/BackgroundDecoder.h"
-#include "decoding/PictureDecoder.h"
+#include "decoding/DecodedPicture.h"
 #include "platform/LargeMemory.h"
 #include "show/frmMainSS.h"
 #include "storage/ListFiles.h"

@@ -8,10 +8,10 @@
 
 #include "EncodedSounds.h"
 #include "SoundFixtures.h"
-#include "sound/MidiFile.h"
 #include "sound/SdlSoundDevice.h"
-#include "sound/SoundSources.h"
 #include "sound/SoundStream.h"
+#include "soundhelper/MidiFile.h"
+#include "soundhelper/SoundSources.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

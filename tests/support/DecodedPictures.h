@@ -1,7 +1,7 @@
 #pragma once
 
+#include "decoding/DecodedPicture.h"
 #include "decoding/LoadResult.h"
-#include "decoding/PictureDecoder.h"
 
 namespace vantrel::test {
 

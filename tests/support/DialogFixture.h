@@ -1,8 +1,8 @@
 #pragma once
 
 #include "TestSupport.h"
-#include "settings/OptionsPage.h"
-#include "settings/frmConfig.h"
+#include "dialog/OptionsPage.h"
+#include "dialog/frmConfig.h"
 #include "storage/Settings.h"
 
 #include <QApplication>

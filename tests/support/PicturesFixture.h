@@ -4,8 +4,8 @@
 // page built over it with its two outside services recorded, and ways to drop files.
 
 #include "TestSupport.h"
-#include "settings/PicturesPage.h"
-#include "settings/PlayListModel.h"
+#include "dialog/PicturesPage.h"
+#include "dialog/PlayListModel.h"
 #include "sound/clsSoundManager.h"
 #include "storage/ListFiles.h"
 #include "storage/Settings.h"

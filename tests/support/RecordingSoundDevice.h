@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/Failure.h"
 #include "sound/SoundDevice.h"
-#include "storage/Failure.h"
 
 #include <QSet>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/Messages.h"
+#include "base/Messages.h"
 
 #include <QList>
 #include <QMimeData>

@@ -1,7 +1,7 @@
 #include "decoding/DecodeMessages.h"
 
+#include "decoding/DecodedPicture.h"
 #include "decoding/LoadResult.h"
-#include "decoding/PictureDecoder.h"
 #include "platform/FileNames.h"
 #include "platform/MessageCoding.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "decoding/PictureDecoder.h"
+#include "decoding/DecodedPicture.h"
 
 #include <QSize>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "desktop/DesktopWallpaper.h"
 
+#include "base/Failure.h"
 #include "platform/RootBackground.h"
-#include "storage/Failure.h"
 
 #include <QFileInfo>
 #include <QImage>

@@ -1,8 +1,8 @@
 #include "desktop/WallpaperExport.h"
 
+#include "base/Failure.h"
+#include "base/Messages.h"
 #include "desktop/DesktopWallpaper.h"
-#include "storage/Failure.h"
-#include "storage/Messages.h"
 #include "storage/Settings.h"
 #include "widgets/BusyCursor.h"
 

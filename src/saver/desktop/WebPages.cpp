@@ -1,7 +1,7 @@
 #include "desktop/WebPages.h"
 
+#include "base/Messages.h"
 #include "desktop/DesktopHandler.h"
-#include "storage/Messages.h"
 
 #include <QFileInfo>
 #include <QUrl>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "decoding/BackgroundDecoder.h"
-#include "decoding/PictureDecoder.h"
+#include "decoding/DecodedPicture.h"
 #include "display/Transition.h"
 #include "display/TransitionClock.h"
 

@@ -1,7 +1,7 @@
 #include "firstrun/FirstRunBuilder.h"
 
+#include "base/Failure.h"
 #include "decoding/DecodeService.h"
-#include "storage/Failure.h"
 #include "storage/Folders.h"
 #include "storage/Settings.h"
 

@@ -46,7 +46,7 @@ constexpr IdleSourceRow kIdleSources[] = {
 
 std::unique_ptr<IdleSource> createIdleSource(QString& why) {
     if (const QDBusConnection bus = QDBusConnection::sessionBus(); !bus.isConnected()) {
-        sayMissing(Missing::SessionBus, bus.lastError().message());
+        platform::sayMissing(platform::Missing::SessionBus, bus.lastError().message());
     }
     const QString session = QGuiApplication::platformName();
     QStringList lacking; // the session's own first

@@ -1,7 +1,7 @@
 #include "idle/IdleStart.h"
 
+#include "base/Failure.h"
 #include "platform/InstanceLock.h"
-#include "storage/Failure.h"
 #include "storage/Settings.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "show/Deck.h"
 
+#include "base/Random.h"
 #include "platform/FileNames.h"
 #include "storage/ListFiles.h"
-#include "storage/Random.h"
 
 #include <cerrno>
 #include <vector>

@@ -1,10 +1,10 @@
 #include "show/SlideShow.h"
 
+#include "base/Failure.h"
+#include "base/Random.h"
 #include "decoding/LoadResult.h"
 #include "display/TransitionCatalogue.h"
 #include "display/ViewGeometry.h"
-#include "storage/Failure.h"
-#include "storage/Random.h"
 #include "storage/SaverSettings.h"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 #include "show/frmMainSS.h"
 
+#include "base/Messages.h"
+#include "base/Random.h"
 #include "display/ImageView.h"
 #include "display/ViewGeometry.h"
 #include "platform/Platform.h"
@@ -10,8 +12,6 @@
 #include "show/TickerLabel.h"
 #include "sound/SoundRotation.h"
 #include "sound/clsSoundManager.h"
-#include "storage/Messages.h"
-#include "storage/Random.h"
 #include "storage/SaverSettings.h"
 #include "storage/Settings.h"
 

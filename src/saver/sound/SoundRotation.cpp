@@ -1,7 +1,7 @@
 #include "sound/SoundRotation.h"
 
+#include "base/Random.h"
 #include "sound/clsSoundManager.h"
-#include "storage/Random.h"
 
 namespace vantrel {
 

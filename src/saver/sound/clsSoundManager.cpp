@@ -1,6 +1,6 @@
 #include "sound/clsSoundManager.h"
 
-#include "storage/Failure.h"
+#include "base/Failure.h"
 
 #include <new>
 

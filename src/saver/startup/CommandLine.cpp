@@ -1,6 +1,6 @@
 #include "startup/CommandLine.h"
 
-#include "storage/Failure.h"
+#include "base/Failure.h"
 
 #include <cmath>
 

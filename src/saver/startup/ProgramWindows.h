@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desktop/frmSplash.h"
+#include "product/frmSplash.h"
 #include "startup/Startup.h"
 
 #include <QTimer>

@@ -1,7 +1,7 @@
 #include "startup/Startup.h"
 
+#include "base/Messages.h"
 #include "storage/ListFiles.h"
-#include "storage/Messages.h"
 #include "storage/Settings.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,5 @@
+#include "base/QtMessageSink.h"
+#include "base/Version.h"
 #include "decoding/BackgroundDecoder.h"
 #include "idle/IdleWatcher.h"
 #include "platform/LargeMemory.h"
@@ -6,9 +8,7 @@
 #include "startup/ProgramWindows.h"
 #include "startup/Startup.h"
 #include "startup/TracedWindows.h"
-#include "storage/QtMessageSink.h"
 #include "storage/Settings.h"
-#include "storage/Version.h"
 
 #include <QApplication>
 #include <QWindow>

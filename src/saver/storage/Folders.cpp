@@ -1,7 +1,7 @@
 #include "storage/Folders.h"
 
+#include "base/Failure.h"
 #include "platform/FileNames.h"
-#include "storage/Failure.h"
 
 #include <algorithm>
 #include <cerrno>

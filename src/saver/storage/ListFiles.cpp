@@ -1,8 +1,8 @@
 #include "storage/ListFiles.h"
 
+#include "base/Failure.h"
+#include "base/Messages.h"
 #include "platform/FileNames.h"
-#include "storage/Failure.h"
-#include "storage/Messages.h"
 
 #include <QDir>
 #include <QFile>

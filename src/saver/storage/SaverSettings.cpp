@@ -1,6 +1,6 @@
 #include "storage/SaverSettings.h"
 
-#include "storage/Failure.h"
+#include "base/Failure.h"
 
 #include <cmath>
 

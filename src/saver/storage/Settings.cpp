@@ -1,7 +1,7 @@
 #include "storage/Settings.h"
 
+#include "base/Failure.h"
 #include "platform/FileNames.h"
-#include "storage/Failure.h"
 #include "storage/ListFiles.h"
 
 #include <QDir>

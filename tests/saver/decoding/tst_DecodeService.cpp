@@ -2,6 +2,7 @@
 // crashes, hangs or takes all memory costs one helper and that one picture, never the caller.
 #include "HugePictures.h"
 #include "TestPictures.h"
+#include "decodehelper/PictureDecoder.h"
 #include "decoding/DecodeService.h"
 #include "decoding/LoadResult.h"
 

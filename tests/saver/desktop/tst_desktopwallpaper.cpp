@@ -1,6 +1,6 @@
 #include "RecordingCommands.h"
+#include "base/Failure.h"
 #include "desktop/DesktopWallpaper.h"
-#include "storage/Failure.h"
 
 #include <QImage>
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "DecodedPictures.h"
 #include "TestSupport.h"
+#include "base/Failure.h"
 #include "desktop/WallpaperExport.h"
-#include "storage/Failure.h"
 #include "storage/Settings.h"
 
 #include <QImage>

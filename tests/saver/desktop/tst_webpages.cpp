@@ -1,8 +1,8 @@
 #include "RecordingHandler.h"
 #include "TestSupport.h"
+#include "base/Messages.h"
 #include "desktop/Help.h"
 #include "desktop/WebPages.h"
-#include "storage/Messages.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>

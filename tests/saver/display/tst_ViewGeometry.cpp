@@ -1,4 +1,4 @@
-#include "decoding/PictureDecoder.h"
+#include "decodehelper/PictureDecoder.h"
 #include "display/ViewGeometry.h"
 
 #include <QTest>

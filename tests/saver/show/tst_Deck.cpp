@@ -1,8 +1,8 @@
 // The round without repeats, apart from any show: each picture once before any again, across a
 // new run and a change of the list.
 #include "HostileFiles.h"
+#include "base/Random.h"
 #include "show/Deck.h"
-#include "storage/Random.h"
 
 #include <QFile>
 #include <QSet>

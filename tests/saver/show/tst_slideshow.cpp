@@ -1,11 +1,11 @@
 #include "HandClocks.h"
 #include "SaverFixture.h"
+#include "base/Random.h"
 #include "decoding/LoadResult.h"
 #include "display/TransitionCatalogue.h"
 #include "show/SlideShow.h"
 #include "show/TickerBand.h"
 #include "sound/SoundRotation.h"
-#include "storage/Random.h"
 #include "storage/SaverSettings.h"
 
 #include <QFileInfo>

@@ -1,5 +1,5 @@
+#include "base/Failure.h"
 #include "startup/CommandLine.h"
-#include "storage/Failure.h"
 
 #include <QTest>
 

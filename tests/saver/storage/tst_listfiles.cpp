@@ -2,7 +2,7 @@
 #include "RawNames.h"
 #include "SmallDisk.h"
 #include "TestSupport.h"
-#include "storage/Failure.h"
+#include "base/Failure.h"
 #include "storage/ListFiles.h"
 
 #include <QDir>
