@@ -4,6 +4,7 @@
 #include "idle/IdleWatcher.h"
 #include "storage/Settings.h"
 
+#include <QGuiApplication>
 #include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -80,6 +81,15 @@ private Q_SLOTS:
         QCOMPARE(started, 1);
     }
 
+    // Only the sources whose session this is are tried (here none, as the tests' platform is
+    // neither X11 nor Wayland), and the watcher is told what was looked for.
+    void aSessionNoSourceServesSaysWhichPlatformItIs() {
+        QString why;
+        QVERIFY(!createIdleSource(why));
+        QVERIFY2(why.contains(QStringLiteral("\"%1\"").arg(QGuiApplication::platformName())),
+                 qPrintable(why));
+    }
+
     void idleTimeComesFromTheEnvironmentElseTheStore_data() {
         QTest::addColumn<QString>("seconds"); // VANTREL_IDLE_SECONDS; null: unset
         QTest::addColumn<QString>("minutes"); // stored; null: none
@@ -118,5 +128,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestIdleWatcher)
+QTEST_MAIN(TestIdleWatcher)
 #include "tst_IdleWatcher.moc"
