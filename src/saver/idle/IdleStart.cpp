@@ -35,11 +35,15 @@ int storedIdleMinutes(const SettingsStore& store) {
     try {
         text = store.readForSaver(Setting::IdleMinutes);
     } catch (const Failure&) {
-        return kDefaultIdleMinutes; // an unreadable store is the settings' own report
+        return defaultIdleMinutes(); // an unreadable store is the settings' own report
     }
     bool ok = false;
     const int minutes = text.trimmed().toInt(&ok);
-    return ok && minutes >= 1 && minutes <= kMostIdleMinutes ? minutes : kDefaultIdleMinutes;
+    return ok && minutes >= 1 && minutes <= kMostIdleMinutes ? minutes : defaultIdleMinutes();
+}
+
+int defaultIdleMinutes() {
+    return QString::fromLatin1(settingKey(Setting::IdleMinutes).saver->defaultText).toInt();
 }
 
 void storeIdleMinutes(SettingsStore& store, int minutes) {

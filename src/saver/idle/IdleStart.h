@@ -13,7 +13,8 @@ class SettingsStore;
 /// key IDLE_MINUTES); the default where the store holds no valid number or cannot be read.
 int storedIdleMinutes(const SettingsStore& store);
 void storeIdleMinutes(SettingsStore& store, int minutes);
-inline constexpr int kDefaultIdleMinutes = 10;
+/// The default, as the settings' schema has it.
+int defaultIdleMinutes();
 inline constexpr int kMostIdleMinutes = 240;
 
 /// The name of the lock the idle watcher holds while it runs: one watcher a user and display.

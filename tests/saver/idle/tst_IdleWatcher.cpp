@@ -94,7 +94,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("seconds"); // VANTREL_IDLE_SECONDS; null: unset
         QTest::addColumn<QString>("minutes"); // stored; null: none
         QTest::addColumn<qint64>("expectedMs");
-        const qint64 byDefault = kDefaultIdleMinutes * 60000;
+        const qint64 byDefault = 10 * 60000; // ten minutes until the user chooses
         QTest::newRow("nothing set") << QString() << QString() << byDefault;
         QTest::newRow("stored minutes") << QString() << "3" << qint64(180000);
         QTest::newRow("seconds first") << "3"
