@@ -3,6 +3,7 @@
 // death to the next picture decoded, beside the decode alone.
 
 #include "BenchSupport.h"
+#include "decodehelper/PictureDecoder.h"
 #include "decoding/DecodeService.h"
 
 #include <QCoreApplication>
