@@ -205,6 +205,15 @@ QByteArray damaged(QByteArray file, Damage damage) {
     return {};
 }
 
+/// The helper with its test faults on: a picture named "slow" keeps it busy a while, so that
+/// callers asking for it meet.
+DecodeService::Options helperWithFaults() {
+    DecodeService::Options options;
+    options.program = QStringLiteral(VANTREL_DECODE_HELPER_PATH);
+    options.arguments = {QStringLiteral("--test-faults")};
+    return options;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Damage)
@@ -395,10 +404,7 @@ private Q_SLOTS:
 
         const QString slow = path(QStringLiteral("slow.jpeg"));
         QVERIFY(QFile::copy(file, slow));
-        DecodeService::Options options;
-        options.program = QStringLiteral(VANTREL_DECODE_HELPER_PATH);
-        options.arguments = {QStringLiteral("--test-faults")};
-        DecodeService service(options);
+        DecodeService service(helperWithFaults());
         QList<QDateTime> dates(3);
         std::vector<std::thread> callers;
         for (int i = 0; i < dates.size(); ++i)
@@ -439,10 +445,7 @@ private Q_SLOTS:
         QVERIFY(!file.isEmpty());
         const QString slow = path(QStringLiteral("slow-dated.jpeg"));
         QVERIFY(QFile::copy(file, slow));
-        DecodeService::Options options;
-        options.program = QStringLiteral(VANTREL_DECODE_HELPER_PATH);
-        options.arguments = {QStringLiteral("--test-faults")};
-        DecodeService service(options);
+        DecodeService service(helperWithFaults());
         QDateTime with;
         QDateTime without(kTaken);
         std::thread first([&] { with = service.decode(slow, QSize(32, 24), WithDate::Yes).taken; });
